@@ -1,0 +1,42 @@
+#include "app/Application.h"
+
+#include "app/Ui_Form.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <iostream>
+
+namespace {
+
+void reportStartupFailure(const std::exception &error)
+{
+    const QString text = QStringLiteral("Quenvara could not start the browser, so it cannot run.\n\n%1\n\n"
+                                        "Check that Chromium (or Chrome) and a matching ChromeDriver are installed, "
+                                        "that a display is available, and that no other Quenvara is running.")
+                             .arg(QString::fromStdString(error.what()));
+    std::cerr << text.toStdString() << std::endl;
+    QMessageBox::critical(nullptr, QStringLiteral("Quenvara"), text);
+}
+
+} // namespace
+
+void prepareWindow(QWidget &Form, Ui_Form &ui)
+{
+    Form.setWindowFlags(ui.windowFlags() & ~Qt::WindowCloseButtonHint);
+    ui.setupUi(&Form);
+}
+
+int runQuenvara(const Settings &settings)
+{
+    QWidget Form;
+    Ui_Form ui(settings);
+    try {
+        prepareWindow(Form, ui);
+    } catch (const std::exception &error) {
+        reportStartupFailure(error);
+        return 1;
+    }
+    Form.show();
+    return QApplication::exec();
+}

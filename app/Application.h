@@ -1,0 +1,15 @@
+#pragma once
+
+#include "automation/Settings.h"
+
+class QWidget;
+class Ui_Form;
+
+// Start-up up to the window being shown: Form takes the controller's window flags without the
+// close button, and setupUi builds it and starts the browser (throws if that fails).
+void prepareWindow(QWidget &Form, Ui_Form &ui);
+
+// The whole program: prepares the window, shows it and runs the event loop. Returns the event
+// loop's status, or 1 when the browser could not be started (the operator is told why).
+// A QApplication must exist.
+int runQuenvara(const Settings &settings = Settings());

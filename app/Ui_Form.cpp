@@ -1,0 +1,111 @@
+#include "app/Ui_Form.h"
+
+#include "automation/BrowserArguments.h"
+
+#include <QCoreApplication>
+#include <QErrorMessage>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+
+Ui_Form::Ui_Form(Settings settings)
+    : settings_(std::move(settings))
+{
+}
+
+Ui_Form::~Ui_Form()
+{
+    delete error_dialog;
+}
+
+void Ui_Form::setupUi(QWidget *Form)
+{
+    Form->resize(615, 606);
+
+    listView = new QListWidget(Form);
+    listView->setObjectName(QStringLiteral("listView"));
+    listView->setGeometry(QRect(20, 20, 161, 521));
+    textEdit = new QTextEdit(Form);
+    textEdit->setObjectName(QStringLiteral("textEdit"));
+    textEdit->setGeometry(QRect(190, 20, 411, 431));
+    pushButton_2 = new QPushButton(Form);
+    pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
+    pushButton_2->setGeometry(QRect(360, 470, 77, 23));
+    pushButton = new QPushButton(Form);
+    pushButton->setObjectName(QStringLiteral("pushButton"));
+    pushButton->setGeometry(QRect(20, 550, 75, 23));
+    label = new QLabel(Form);
+    label->setObjectName(QStringLiteral("label"));
+    label->setGeometry(QRect(290, 520, 300, 21));
+    pushButton_3 = new QPushButton(Form);
+    pushButton_3->setObjectName(QStringLiteral("pushButton_3"));
+    pushButton_3->setGeometry(QRect(200, 520, 75, 23));
+    pushButton_4 = new QPushButton(Form);
+    pushButton_4->setObjectName(QStringLiteral("pushButton_4"));
+    pushButton_4->setGeometry(QRect(200, 550, 131, 31));
+    quit = new QPushButton(Form);
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setGeometry(QRect(480, 550, 131, 31));
+    pushButton_5 = new QPushButton(Form);
+    pushButton_5->setObjectName(QStringLiteral("pushButton_5"));
+    pushButton_5->setGeometry(QRect(100, 550, 75, 23));
+
+    error_dialog = new QErrorMessage();
+    error_dialog->setWindowTitle(QStringLiteral("Information"));
+
+    retranslateUi(Form);
+
+    connect(pushButton, &QPushButton::clicked, this, &Ui_Form::loadFileContent);
+    connect(pushButton_2, &QPushButton::clicked, this, &Ui_Form::sendMessage);
+    connect(pushButton_3, &QPushButton::clicked, this, &Ui_Form::uploadFile);
+    connect(pushButton_4, &QPushButton::clicked, this, &Ui_Form::groupLoad);
+    connect(pushButton_5, &QPushButton::clicked, this, &Ui_Form::clearlist);
+    connect(listView, &QListWidget::itemDoubleClicked, this, &Ui_Form::_delTem);
+    connect(quit, &QPushButton::clicked, this, &Ui_Form::closeEvent);
+
+    const std::string profile = settings_.profileFolder.empty() ? defaultProfileArgument()
+                                                                : profileArgumentFor(settings_.profileFolder);
+    driver = std::make_unique<BrowserSession>(browserArguments(profile), page::startAddress(settings_.baseAddress));
+
+    uploadF = false;
+}
+
+void Ui_Form::retranslateUi(QWidget *Form)
+{
+    Form->setWindowTitle(QCoreApplication::translate("Form", "Quenvara"));
+    Form->setWindowIcon(QIcon(QStringLiteral("icon.png")));
+    pushButton_2->setText(QCoreApplication::translate("Form", "Send Message"));
+    pushButton->setText(QCoreApplication::translate("Form", "Load Number"));
+    label->setText(QCoreApplication::translate("Form", "Send File"));
+    pushButton_3->setText(QCoreApplication::translate("Form", "Browse"));
+    pushButton_4->setText(QCoreApplication::translate("Form", "Load GroupNumber"));
+    quit->setText(QCoreApplication::translate("Form", "Close Application"));
+    pushButton_5->setText(QCoreApplication::translate("Form", "Clear"));
+}
+
+void Ui_Form::loadFileContent() {}
+
+void Ui_Form::clearlist() {}
+
+void Ui_Form::_delTem(QListWidgetItem *) {}
+
+void Ui_Form::uploadFile() {}
+
+void Ui_Form::sendMessage() {}
+
+void Ui_Form::groupLoad() {}
+
+void Ui_Form::closeEvent()
+{
+    // The browser may be gone already (closed by hand); the program still ends cleanly.
+    if (driver) {
+        try {
+            driver->closeWindow();
+        } catch (const std::exception &) {
+        }
+        driver->endSession();
+    }
+    QCoreApplication::quit();
+}

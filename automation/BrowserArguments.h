@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The browser's start arguments, in this order; the profile argument comes last.
+std::vector<std::string> browserArguments(const std::string &profileArgument);
+
+// "user-data-dir=C:\tolvarek" on Windows. Elsewhere the folder "tolvarek" in the user's home,
+// created owner-only if missing, since it holds the signed-in web session.
+std::string defaultProfileArgument();
+
+// "user-data-dir=<folder>", creating the folder owner-only if it is missing.
+std::string profileArgumentFor(const std::string &folder);

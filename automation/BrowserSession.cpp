@@ -1,0 +1,219 @@
+#include "automation/BrowserSession.h"
+
+#include "automation/AutomationErrors.h"
+#include "automation/WaitScript.h"
+
+#include <QThread>
+
+#include <chrono>
+#include <sstream>
+
+using nlohmann::json;
+using namespace std::chrono;
+
+namespace {
+
+const char *const kElementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+// Generous: a navigation may legitimately take long; the driver enforces its own page-load limit.
+constexpr milliseconds kCommandTimeout = seconds(330);
+// One in-page wait lasts at most this long; the driver's script time-out lies above it and
+// catches a page whose timers the browser throttles.
+constexpr milliseconds kWaitSlice = seconds(1);
+constexpr milliseconds kScriptTimeout = seconds(5);
+
+std::string cssClassSelector(const std::string &className)
+{
+    std::string selector = ".";
+    for (size_t i = 0; i < className.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(className[i]);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-' || c >= 0x80
+            || (i > 0 && c >= '0' && c <= '9');
+        if (!plain)
+            selector += '\\';
+        selector += static_cast<char>(c);
+    }
+    return selector;
+}
+
+json locatorBody(const page::Locator &locator)
+{
+    if (locator.by == page::By::ClassName)
+        return {{"using", "css selector"}, {"value", cssClassSelector(locator.value)}};
+    return {{"using", "css selector"}, {"value", locator.value}};
+}
+
+Element elementFrom(const json &value)
+{
+    if (!value.is_object() || !value.contains(kElementKey))
+        throw WebDriverError("", "the driver returned no element: " + value.dump());
+    return Element{value.at(kElementKey).get<std::string>()};
+}
+
+std::string secondsText(double seconds)
+{
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+// The page went away under a running wait script (a navigation, a reload): look again.
+bool interruptedByPageChange(const WebDriverError &error)
+{
+    return error.code() == "script timeout"
+        || (error.code() == "javascript error" && std::string(error.what()).find("unload") != std::string::npos);
+}
+
+} // namespace
+
+BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress)
+{
+    waitUntilDriverReady();
+    const json capabilities = {
+        {"capabilities",
+         {{"alwaysMatch",
+           {{"goog:chromeOptions", {{"args", browserArguments}}},
+            {"timeouts", {{"implicit", 0}, {"script", kScriptTimeout.count()}}}}}}}};
+    const json session = driverCommand("POST", process_.url() + "/session", capabilities, seconds(90));
+    sessionUrl_ = process_.url() + "/session/" + session.at("sessionId").get<std::string>();
+    capabilities_ = session.value("capabilities", json::object());
+    try {
+        navigate(startAddress);
+    } catch (...) {
+        endSession();
+        throw;
+    }
+}
+
+BrowserSession::~BrowserSession()
+{
+    endSession();
+}
+
+void BrowserSession::waitUntilDriverReady()
+{
+    const auto deadline = steady_clock::now() + seconds(20);
+    std::string last = "no answer";
+    while (steady_clock::now() < deadline) {
+        if (!process_.isRunning())
+            throw WebDriverError("", "chromedriver exited before it was ready");
+        try {
+            const auto response = http_.request("GET", process_.url() + "/status", "", seconds(2));
+            const json status = json::parse(response.body, nullptr, false);
+            if (!status.is_discarded() && status["value"].value("ready", false))
+                return;
+            last = response.body;
+        } catch (const WebDriverError &error) {
+            last = error.what();
+        }
+        QThread::msleep(20);
+    }
+    throw WebDriverError("", "chromedriver did not become ready within 20 seconds (" + last + ")");
+}
+
+json BrowserSession::driverCommand(const std::string &method, const std::string &url, const json &body,
+                                   milliseconds timeout)
+{
+    const std::string text = method == "GET" ? std::string() : body.dump(-1, ' ', false, json::error_handler_t::replace);
+    const auto response = http_.request(method, url, text, timeout);
+    const json answer = json::parse(response.body, nullptr, false);
+    if (answer.is_discarded() || !answer.is_object())
+        throw WebDriverError("", method + " " + url + " answered HTTP " + std::to_string(response.status)
+                                     + " with no JSON");
+    const json &value = answer.contains("value") ? answer.at("value") : answer;
+    if (response.status != 200 || (value.is_object() && value.contains("error"))) {
+        throw WebDriverError(value.value("error", "unknown error"), value.value("message", std::string()));
+    }
+    return value;
+}
+
+json BrowserSession::command(const std::string &method, const std::string &path, const json &body)
+{
+    if (sessionUrl_.empty())
+        throw WebDriverError("invalid session id", "the browser session has ended");
+    return driverCommand(method, sessionUrl_ + path, body, kCommandTimeout);
+}
+
+void BrowserSession::navigate(const std::string &address)
+{
+    command("POST", "/url", {{"url", address}});
+}
+
+json BrowserSession::runScript(const std::string &script, const json &arguments)
+{
+    return command("POST", "/execute/sync", {{"script", script}, {"args", arguments}});
+}
+
+void BrowserSession::waitUntilPresent(const std::string &className, double seconds)
+{
+    waitFor(Condition::Present, className, seconds);
+}
+
+void BrowserSession::waitUntilClickable(const std::string &cssSelector, double seconds)
+{
+    waitFor(Condition::Clickable, cssSelector, seconds);
+}
+
+void BrowserSession::waitFor(Condition condition, const std::string &target, double seconds)
+{
+    const char *name = condition == Condition::Present ? "present" : "clickable";
+    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
+    // Look first, then check the deadline, so that a zero time-out still looks once.
+    for (;;) {
+        const auto remaining = duration_cast<milliseconds>(deadline - steady_clock::now());
+        const long long slice = std::max<long long>(0, std::min(remaining, kWaitSlice).count());
+        try {
+            if (command("POST", "/execute/async", {{"script", kWaitScript}, {"args", {name, target, slice}}}) == true)
+                return;
+        } catch (const WebDriverError &error) {
+            if (!interruptedByPageChange(error))
+                throw;
+        }
+        if (steady_clock::now() >= deadline)
+            throw TimeoutError("\"" + target + "\" was not " + name + " within " + secondsText(seconds) + " s");
+    }
+}
+
+Element BrowserSession::findElement(const page::Locator &locator)
+{
+    return elementFrom(command("POST", "/element", locatorBody(locator)));
+}
+
+Element BrowserSession::parentOf(const Element &element)
+{
+    return elementFrom(command("POST", "/element/" + element.id + "/element", {{"using", "xpath"}, {"value", ".."}}));
+}
+
+void BrowserSession::click(const Element &element)
+{
+    command("POST", "/element/" + element.id + "/click");
+}
+
+void BrowserSession::typeInto(const Element &element, const std::string &text)
+{
+    command("POST", "/element/" + element.id + "/value", {{"text", text}});
+}
+
+std::string BrowserSession::textOf(const Element &element)
+{
+    return command("GET", "/element/" + element.id + "/text").get<std::string>();
+}
+
+void BrowserSession::closeWindow()
+{
+    command("DELETE", "/window");
+}
+
+void BrowserSession::endSession()
+{
+    if (!sessionUrl_.empty()) {
+        const std::string url = sessionUrl_;
+        sessionUrl_.clear();
+        try {
+            driverCommand("DELETE", url, json::object(), seconds(15));
+        } catch (const std::exception &) {
+            // The browser is gone already; stopping the driver below cleans up what is left.
+        }
+    }
+    process_.stop();
+}

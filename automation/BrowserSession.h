@@ -1,0 +1,68 @@
+#pragma once
+
+#include "automation/DriverProcess.h"
+#include "automation/HttpConnection.h"
+#include "automation/PageContract.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+// A page element as the driver knows it.
+struct Element {
+    std::string id;
+};
+
+// The one automated browser: a chromedriver process, a W3C WebDriver session on it, and the
+// operations the program uses. Every operation blocks until it is done and throws TimeoutError
+// (waits only) or WebDriverError.
+class BrowserSession {
+public:
+    // Starts chromedriver, creates a session whose browser runs with exactly these arguments,
+    // and loads the start address. Throws WebDriverError; nothing is left running then.
+    BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress);
+    ~BrowserSession();
+    BrowserSession(const BrowserSession &) = delete;
+    BrowserSession &operator=(const BrowserSession &) = delete;
+
+    // Returns once the new page has loaded.
+    void navigate(const std::string &address);
+    // Runs a script in the current page and returns its result.
+    nlohmann::json runScript(const std::string &script, const nlohmann::json &arguments = nlohmann::json::array());
+
+    // Returns once an element with this class exists, at once if one already does.
+    void waitUntilPresent(const std::string &className, double seconds);
+    // Returns once the first match of the selector can be clicked (shown and enabled).
+    void waitUntilClickable(const std::string &cssSelector, double seconds);
+
+    // The first match in document order; WebDriverError "no such element" if there is none.
+    Element findElement(const page::Locator &locator);
+    Element parentOf(const Element &element);
+    void click(const Element &element);
+    void typeInto(const Element &element, const std::string &text);
+    std::string textOf(const Element &element);
+
+    void closeWindow();
+    // Ends the session and stops the driver and the browser. Never throws: a browser that is
+    // already gone is simply cleaned up.
+    void endSession();
+
+    // What the driver reported when the session was created.
+    const nlohmann::json &capabilities() const { return capabilities_; }
+    long long driverProcessId() const { return process_.processId(); }
+
+private:
+    enum class Condition { Present, Clickable };
+    void waitFor(Condition condition, const std::string &target, double seconds);
+    nlohmann::json command(const std::string &method, const std::string &path,
+                           const nlohmann::json &body = nlohmann::json::object());
+    nlohmann::json driverCommand(const std::string &method, const std::string &url, const nlohmann::json &body,
+                                 std::chrono::milliseconds timeout);
+    void waitUntilDriverReady();
+
+    DriverProcess process_;
+    HttpConnection http_;
+    std::string sessionUrl_;
+    nlohmann::json capabilities_;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "automation/PageContract.h"
+
+#include <string>
+
+// The program's built-in values. Production always uses the defaults; only code (the tests)
+// can build other values, to point at a local web client or shorten the waits.
+struct Settings {
+    std::string baseAddress = page::kBaseAddress;
+    std::string profileFolder; // empty: the default profile place
+    double chatTimeout = 10.0; // the first wait for the send control of a number
+    double controlTimeout = 10.0; // every other wait for a send or attach control
+    double pauseMin = 3.32;
+    double pauseMax = 8.32;
+    double settleSeconds = 1.0;
+    double groupHeaderTimeout = 1.0;
+};

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Quenvara with its tests and runs them. The browser tests
+# need a display: without one they run under a virtual X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --tests
+cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+cmake --build build-tests --parallel
+
+cd build-tests
+if [[ -n "${DISPLAY:-}" ]]; then
+    ctest --output-on-failure "$@"
+else
+    xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" ctest --output-on-failure "$@"
+fi

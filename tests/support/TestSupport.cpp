@@ -1,0 +1,93 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace testsupport {
+
+QStringList commandLine(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    for (const QByteArray &part : file.readAll().split('\0'))
+        if (!part.isEmpty())
+            arguments << QString::fromLocal8Bit(part);
+    return arguments;
+}
+
+static QList<qint64> allProcesses()
+{
+    QList<qint64> ids;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (number)
+            ids << pid;
+    }
+    return ids;
+}
+
+
+// The fields of /proc/<pid>/stat after the command name: state, parent, group, ...
+static QList<QByteArray> statFields(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = file.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+QList<qint64> processesMatching(const QString &needle)
+{
+    QList<qint64> found;
+    for (qint64 pid : allProcesses())
+        if (statFields(pid).value(0, "Z") != "Z" && commandLine(pid).join(QLatin1Char(' ')).contains(needle))
+            found << pid;
+    return found;
+}
+
+qint64 parentProcess(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+
+QList<qint64> childProcesses(qint64 parent)
+{
+    QList<qint64> children;
+    for (qint64 pid : allProcesses()) {
+        const QList<QByteArray> fields = statFields(pid);
+        if (fields.size() > 1 && fields[1].toLongLong() == parent && fields[0] != "Z")
+            children << pid;
+    }
+    return children;
+}
+
+QList<qint64> waitUntilGone(const QString &needle, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<qint64> left = processesMatching(needle);
+    while (!left.isEmpty() && timer.elapsed() < ms) {
+        QThread::msleep(50);
+        left = processesMatching(needle);
+    }
+    return left;
+}
+
+QByteArray pathWithoutChromedriver()
+{
+    QStringList kept;
+    for (const QString &folder : QString::fromLocal8Bit(qgetenv("PATH")).split(QLatin1Char(':')))
+        if (!QFileInfo::exists(folder + QStringLiteral("/chromedriver")))
+            kept << folder;
+    return kept.join(QLatin1Char(':')).toLocal8Bit();
+}
+
+} // namespace testsupport

@@ -1,0 +1,213 @@
+#include "FakeWebClient.h"
+#include "TestSupport.h"
+
+#include "automation/AutomationErrors.h"
+#include "automation/BrowserArguments.h"
+#include "automation/BrowserSession.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <fstream>
+
+using namespace testsupport;
+
+namespace {
+
+const char *const kWaitPage = R"HTML(<!doctype html><html><body>
+<span id="hidden" class="later" style="display:none">hidden</span>
+<button id="disabled" disabled>disabled</button>
+<div id="box"><p id="text">Hello <b>there</b></p><input id="field"></div>
+<script>
+  const after = Number(new URLSearchParams(location.search).get('after') || -1);
+  if (after >= 0) setTimeout(() => {
+    document.body.insertAdjacentHTML('beforeend', '<span id="late" class="late-class">late</span>');
+  }, after);
+</script>
+</body></html>)HTML";
+
+} // namespace
+
+class TestBrowserSession : public QObject {
+    Q_OBJECT
+
+    FakeWebClient web;
+    QTemporaryDir profile;
+    std::unique_ptr<BrowserSession> session;
+
+    std::unique_ptr<BrowserSession> startSession()
+    {
+        return std::make_unique<BrowserSession>(browserArguments(profileArgumentFor(profile.path().toStdString())),
+                                                web.baseAddress());
+    }
+
+    void openWaitPage(int appearAfterMs = -1)
+    {
+        session->navigate(web.baseAddress() + "/page/wait?after=" + std::to_string(appearAfterMs));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        web.addPage("wait", kWaitPage);
+        session = startSession();
+    }
+
+    void cleanupTestCase()
+    {
+        session.reset();
+        QVERIFY(waitUntilGone(profile.path()).isEmpty());
+    }
+
+    void browserRunsWithTheSixArguments()
+    {
+        const qint64 driver = session->driverProcessId();
+        const QList<qint64> browsers = childProcesses(driver);
+        QVERIFY(!browsers.isEmpty());
+        const QStringList arguments = commandLine(browsers.first());
+        for (const char *expected : {"--silent", "--disable-notifications", "--disable-infobars", "--no-sandbox",
+                                     "--disable-popup-blocking"})
+            QVERIFY2(arguments.contains(QString::fromLatin1(expected)), expected);
+        QVERIFY(arguments.contains(QStringLiteral("--user-data-dir=") + profile.path()));
+        QCOMPARE(QString::fromStdString(session->capabilities()["chrome"].value("userDataDir", "")), profile.path());
+    }
+
+    void sessionRequestHoldsTheArgumentsInOrder()
+    {
+        // The browser's own command line is sorted by the driver, so read the order from the request.
+        QTemporaryDir folder;
+        QFile::link(QStringLiteral(FAKE_CHROMEDRIVER), folder.filePath(QStringLiteral("chromedriver")));
+        const QString log = folder.filePath(QStringLiteral("session.json"));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", folder.path().toLocal8Bit() + ':' + oldPath);
+        qputenv("FAKE_DRIVER_LOG", log.toLocal8Bit());
+        try {
+            BrowserSession refused(browserArguments("user-data-dir=/some/profile"), web.baseAddress());
+            QFAIL("the stand-in driver refuses every session");
+        } catch (const WebDriverError &error) {
+            QCOMPARE(QString::fromStdString(error.code()), QStringLiteral("session not created"));
+            QVERIFY(QString::fromLatin1(error.what()).contains(QStringLiteral("only supports Chrome version")));
+        }
+        qputenv("PATH", oldPath);
+        QVERIFY(waitUntilGone(QStringLiteral(FAKE_CHROMEDRIVER)).isEmpty());
+
+        std::ifstream file(log.toStdString());
+        const auto request = nlohmann::json::parse(file);
+        const auto args = request["capabilities"]["alwaysMatch"]["goog:chromeOptions"]["args"];
+        const std::vector<std::string> expected{"--silent", "--disable-notifications", "--disable-infobars",
+                                                "--no-sandbox", "--disable-popup-blocking",
+                                                "user-data-dir=/some/profile"};
+        QCOMPARE(args.get<std::vector<std::string>>(), expected);
+    }
+
+    void waitsReactToChangesAndTimeOut_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("appearAfterMs");
+        QTest::addColumn<double>("timeout");
+        QTest::addColumn<bool>("found");
+        QTest::addRow("present at once") << "present" << "later" << -1 << 0.0 << true;
+        QTest::addRow("hidden is present") << "present" << "later" << -1 << 0.5 << true;
+        QTest::addRow("hidden is not clickable") << "clickable" << "#hidden" << -1 << 0.3 << false;
+        QTest::addRow("disabled is not clickable") << "clickable" << "#disabled" << -1 << 0.3 << false;
+        QTest::addRow("clickable once it appears") << "clickable" << "#late" << 400 << 5.0 << true;
+        QTest::addRow("present once it appears") << "present" << "late-class" << 400 << 5.0 << true;
+        QTest::addRow("never appears") << "clickable" << "#late" << -1 << 0.7 << false;
+        QTest::addRow("appears after the time-out") << "present" << "late-class" << 1500 << 0.5 << false;
+        QTest::addRow("zero time-out still looks once") << "clickable" << "#text" << -1 << 0.0 << true;
+    }
+
+    void waitsReactToChangesAndTimeOut()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, target);
+        QFETCH(int, appearAfterMs);
+        QFETCH(double, timeout);
+        QFETCH(bool, found);
+        QElapsedTimer timer; // started before the page's own timer
+        timer.start();
+        openWaitPage(appearAfterMs);
+        bool timedOut = false;
+        try {
+            if (condition == QLatin1String("present"))
+                session->waitUntilPresent(target.toStdString(), timeout);
+            else
+                session->waitUntilClickable(target.toStdString(), timeout);
+        } catch (const TimeoutError &) {
+            timedOut = true;
+        }
+        QCOMPARE(!timedOut, found);
+        if (timedOut)
+            QVERIFY2(timer.elapsed() >= timeout * 1000, qPrintable(QString::number(timer.elapsed())));
+        else if (appearAfterMs >= 0)
+            QVERIFY2(timer.elapsed() >= appearAfterMs, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    void elementOperations()
+    {
+        openWaitPage();
+        const Element text = session->findElement({page::By::CssSelector, "#text"});
+        QCOMPARE(session->textOf(text), std::string("Hello there"));
+        const Element box = session->parentOf(text);
+        QCOMPARE(session->runScript("return arguments[0].id;", {{{"element-6066-11e4-a52e-4f735466cecf", box.id}}}),
+                 nlohmann::json("box"));
+        const Element field = session->findElement({page::By::CssSelector, "#field"});
+        session->click(field);
+        session->typeInto(field, "typed é");
+        QCOMPARE(session->runScript("return document.getElementById('field').value;"), nlohmann::json("typed é"));
+        const Element byClass = session->findElement({page::By::ClassName, "later"});
+        QCOMPARE(session->textOf(byClass), std::string()); // hidden: no visible text
+    }
+
+    void missingElementIsNotATimeout()
+    {
+        openWaitPage();
+        try {
+            session->findElement({page::By::CssSelector, "#nothing"});
+            QFAIL("found an element that does not exist");
+        } catch (const WebDriverError &error) {
+            QCOMPARE(QString::fromStdString(error.code()), QStringLiteral("no such element"));
+        }
+    }
+
+    void invalidSelectorEndsAWaitAtOnce()
+    {
+        openWaitPage();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY_EXCEPTION_THROWN(session->waitUntilClickable("span[", 5.0), WebDriverError);
+        QVERIFY(timer.elapsed() < 2000);
+    }
+
+    void profilePersistsFromOneRunToTheNext()
+    {
+        session->navigate(web.baseAddress());
+        session->runScript("localStorage.setItem('kept', 'from the first run');");
+        session.reset();
+        session = startSession();
+        QCOMPARE(session->runScript("return localStorage.getItem('kept');"), nlohmann::json("from the first run"));
+    }
+
+    void browserClosedByHand()
+    {
+        const QList<qint64> browsers = childProcesses(session->driverProcessId());
+        QVERIFY(!browsers.isEmpty());
+        ::kill(pid_t(browsers.first()), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(childProcesses(session->driverProcessId()).isEmpty(), 5000);
+
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY_EXCEPTION_THROWN(session->waitUntilClickable("#late", 5.0), WebDriverError);
+        QVERIFY_EXCEPTION_THROWN(session->navigate(web.baseAddress()), WebDriverError);
+        QVERIFY(timer.elapsed() < 3000);
+        const qint64 driver = session->driverProcessId();
+        session->endSession();
+        QVERIFY(commandLine(driver).isEmpty());
+        QVERIFY(waitUntilGone(profile.path()).isEmpty());
+        session = startSession();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBrowserSession)
+#include "test_browser_session.moc"
