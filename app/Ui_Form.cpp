@@ -1,5 +1,7 @@
 #include "app/Ui_Form.h"
 
+#include "app/FileDialog.h"
+#include "app/NumbersFile.h"
 #include "automation/BrowserArguments.h"
 
 #include <QCoreApplication>
@@ -85,13 +87,43 @@ void Ui_Form::retranslateUi(QWidget *Form)
     pushButton_5->setText(QCoreApplication::translate("Form", "Clear"));
 }
 
-void Ui_Form::loadFileContent() {}
+void Ui_Form::loadFileContent()
+{
+    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Open File"), QStringLiteral("c:/"),
+                                                     QStringLiteral("txt (*.txt)"));
+    if (path.isEmpty())
+        return;
+    QStringList entries;
+    try {
+        entries = readNumbersFile(path);
+    } catch (const NumbersFileError &error) {
+        // The list is emptied only after the whole file was read, so it keeps its entries here.
+        error_dialog->showMessage(QString::fromStdString(error.what()));
+        return;
+    }
+    listView->clear();
+    listView->addItems(entries);
+}
 
-void Ui_Form::clearlist() {}
+void Ui_Form::clearlist()
+{
+    listView->clear();
+}
 
-void Ui_Form::_delTem(QListWidgetItem *) {}
+void Ui_Form::_delTem(QListWidgetItem *item)
+{
+    delete listView->takeItem(listView->row(item));
+}
 
-void Ui_Form::uploadFile() {}
+void Ui_Form::uploadFile()
+{
+    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Open File"), QStringLiteral("c:/"));
+    if (path.isEmpty())
+        return;
+    openFiles2 = path;
+    label->setText(path);
+    uploadF = true;
+}
 
 void Ui_Form::sendMessage() {}
 

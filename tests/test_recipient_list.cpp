@@ -1,0 +1,177 @@
+#include "FakeWebClient.h"
+
+#include "app/Application.h"
+#include "app/FileDialog.h"
+#include "app/NumbersFile.h"
+#include "app/Ui_Form.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+namespace {
+
+QStringList entriesOf(const QListWidget *list)
+{
+    QStringList entries;
+    for (int row = 0; row < list->count(); ++row)
+        entries << list->item(row)->text();
+    return entries;
+}
+
+} // namespace
+
+class TestRecipientList : public QObject {
+    Q_OBJECT
+
+    FakeWebClient web;
+    QTemporaryDir profile;
+    QTemporaryDir files;
+    std::unique_ptr<QWidget> Form;
+    std::unique_ptr<Ui_Form> ui;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+    void load(const QString &path)
+    {
+        FileDialog::setNextAnswer(path);
+        ui->pushButton->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Settings settings;
+        settings.baseAddress = web.baseAddress();
+        settings.profileFolder = profile.path().toStdString();
+        Form = std::make_unique<QWidget>();
+        ui = std::make_unique<Ui_Form>(settings);
+        prepareWindow(*Form, *ui);
+        Form->show();
+    }
+
+    void init()
+    {
+        ui->listView->clear();
+        ui->listView->addItems({"earlier 1", "earlier 2"});
+        ui->error_dialog->hide();
+        QTextCodec::setCodecForLocale(nullptr);
+    }
+
+    void cleanupTestCase()
+    {
+        ui.reset();
+        Form.reset();
+    }
+
+    void loadNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("codec"); // the locale's encoding for this row; empty: the system's
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("fails");
+        const QStringList earlier{"earlier 1", "earlier 2"};
+        QTest::addRow("four-line example") << QByteArray("6281111\n\n   \n  6282222  \n") << QByteArray()
+                                           << QStringList{"6281111", "6282222"} << false;
+        QTest::addRow("CR only") << QByteArray("1\r2\r\r3") << QByteArray() << QStringList{"1", "2", "3"} << false;
+        QTest::addRow("CR LF, no final line end") << QByteArray("1\r\n2\r\n\r\n3") << QByteArray()
+                                                  << QStringList{"1", "2", "3"} << false;
+        QTest::addRow("letters are an entry") << QByteArray("hello world\n") << QByteArray()
+                                              << QStringList{"hello world"} << false;
+        QTest::addRow("duplicates stay") << QByteArray("7\n7\n") << QByteArray() << QStringList{"7", "7"} << false;
+        QTest::addRow("only blank lines empty the list") << QByteArray(" \n\t\n\n") << QByteArray() << QStringList{}
+                                                         << false;
+        QTest::addRow("Unicode white space is trimmed") << QByteArray("\xC2\xA0" "62\xE3\x80\x80\n") << QByteArray("UTF-8")
+                                                        << QStringList{"62"} << false;
+        QTest::addRow("non-ASCII in UTF-8") << QByteArray("Zo\xC3\xAB 62\n") << QByteArray("UTF-8")
+                                            << QStringList{QString::fromUtf8("Zoë 62")} << false;
+        QTest::addRow("non-ASCII in Latin-1") << QByteArray("Zo\xEB 62\n") << QByteArray("ISO-8859-1")
+                                              << QStringList{QString::fromUtf8("Zoë 62")} << false;
+        QTest::addRow("not valid UTF-8") << QByteArray("62\n\xFF\xFE\x80\n") << QByteArray("UTF-8") << earlier << true;
+        QTest::addRow("NUL bytes") << QByteArray("62\n\0\0\n", 7) << QByteArray() << earlier << true;
+    }
+
+    void loadNumbers()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, codec);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, fails);
+        if (!codec.isEmpty())
+            QTextCodec::setCodecForLocale(QTextCodec::codecForName(codec));
+        load(writeFile(QStringLiteral("numbers.txt"), bytes));
+        QCOMPARE(entriesOf(ui->listView), expected);
+        QCOMPARE(ui->error_dialog->isVisible(), fails);
+        QCOMPARE(FileDialog::lastRequest().parent, ui.get());
+        QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("Open File"));
+        QCOMPARE(FileDialog::lastRequest().directory, QStringLiteral("c:/"));
+        QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("txt (*.txt)"));
+    }
+
+    void failedLoadNamesTheFileAndKeepsTheList()
+    {
+        const QString missing = files.filePath(QStringLiteral("missing.txt"));
+        load(missing);
+        QCOMPARE(entriesOf(ui->listView), (QStringList{"earlier 1", "earlier 2"}));
+        auto *text = ui->error_dialog->findChild<QTextEdit *>();
+        QVERIFY(text);
+        QVERIFY2(text->toPlainText().contains(missing), qPrintable(text->toPlainText()));
+    }
+
+    void cancelledLoadKeepsEverything()
+    {
+        load(QString());
+        QCOMPARE(entriesOf(ui->listView), (QStringList{"earlier 1", "earlier 2"}));
+        QVERIFY(!ui->error_dialog->isVisible());
+    }
+
+    void clearAndDoubleClick()
+    {
+        ui->listView->clear();
+        ui->listView->addItems({"first", "second", "third"});
+        emit ui->listView->itemDoubleClicked(ui->listView->item(1));
+        QCOMPARE(entriesOf(ui->listView), (QStringList{"first", "third"}));
+        ui->pushButton_5->click();
+        QCOMPARE(ui->listView->count(), 0);
+        ui->pushButton_5->click(); // on an empty list
+        QCOMPARE(ui->listView->count(), 0);
+    }
+
+    void browseSetsTheAttachmentAndCancelKeepsIt()
+    {
+        const QString path = writeFile(QString::fromUtf8("brochure ë.pdf"), "%PDF");
+        FileDialog::setNextAnswer(path);
+        ui->pushButton_3->click();
+        QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("Open File"));
+        QCOMPARE(FileDialog::lastRequest().directory, QStringLiteral("c:/"));
+        QVERIFY(FileDialog::lastRequest().filter.isEmpty());
+        QCOMPARE(ui->openFiles2, path);
+        QCOMPARE(ui->label->text(), path);
+        QVERIFY(ui->uploadF);
+
+        FileDialog::setNextAnswer(QString());
+        ui->pushButton_3->click();
+        QCOMPARE(ui->openFiles2, path);
+        QCOMPARE(ui->label->text(), path);
+        QVERIFY(ui->uploadF);
+    }
+
+    void parseNumbersHandlesAHundredThousandLines()
+    {
+        QString text;
+        for (int i = 0; i < 100000; ++i)
+            text += QStringLiteral("62812%1\n").arg(i);
+        const QStringList entries = parseNumbers(text);
+        QCOMPARE(entries.size(), 100000);
+        QCOMPARE(entries.last(), QStringLiteral("6281299999"));
+    }
+};
+
+QTEST_MAIN(TestRecipientList)
+#include "test_recipient_list.moc"
