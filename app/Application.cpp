@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <csignal>
 #include <iostream>
 
 namespace {
@@ -29,6 +30,10 @@ void prepareWindow(QWidget &Form, Ui_Form &ui)
 
 int runQuenvara(const Settings &settings)
 {
+#ifndef _WIN32
+    // A closed pipe on standard output must not end the program: its lines are simply dropped.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QWidget Form;
     Ui_Form ui(settings);
     try {

@@ -3,6 +3,7 @@
 #include "app/FileDialog.h"
 #include "app/NumbersFile.h"
 #include "automation/BrowserArguments.h"
+#include "automation/SendRun.h"
 
 #include <QCoreApplication>
 #include <QErrorMessage>
@@ -11,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
+
+#include <iostream>
 
 Ui_Form::Ui_Form(Settings settings)
     : settings_(std::move(settings))
@@ -98,7 +101,7 @@ void Ui_Form::loadFileContent()
         entries = readNumbersFile(path);
     } catch (const NumbersFileError &error) {
         // The list is emptied only after the whole file was read, so it keeps its entries here.
-        error_dialog->showMessage(QString::fromStdString(error.what()));
+        showError(QString::fromStdString(error.what()));
         return;
     }
     listView->clear();
@@ -125,9 +128,30 @@ void Ui_Form::uploadFile()
     uploadF = true;
 }
 
-void Ui_Form::sendMessage() {}
+void Ui_Form::sendMessage()
+{
+    std::vector<std::string> entries;
+    entries.reserve(size_t(listView->count()));
+    for (int row = 0; row < listView->count(); ++row)
+        entries.push_back(listView->item(row)->text().toStdString());
+    std::optional<std::string> attachment;
+    if (uploadF)
+        attachment = openFiles2.toStdString();
+
+    SendRun run(*driver, settings_, std::cout);
+    const SendReport report = run.run(entries, textEdit->toPlainText().toStdString(), attachment);
+    const std::string summary = report.summary(settings_.chatTimeout);
+    if (!summary.empty())
+        showError(QString::fromStdString(summary));
+}
 
 void Ui_Form::groupLoad() {}
+
+void Ui_Form::showError(const QString &text)
+{
+    // The dialog renders rich text; entries and paths are the operator's data, never markup.
+    error_dialog->showMessage(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+}
 
 void Ui_Form::closeEvent()
 {

@@ -53,5 +53,8 @@ public slots:
     void closeEvent();
 
 private:
+    // Gives the error dialog a plain-text message, line breaks kept.
+    void showError(const QString &text);
+
     Settings settings_;
 };

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FakeWebClient.h"
+
+#include "app/Application.h"
+#include "app/Ui_Form.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <iostream>
+#include <sstream>
+
+// Quenvara's window as start-up builds it, shown, with its browser on the fake web client and
+// a profile folder of its own.
+struct OpenWindow {
+    explicit OpenWindow(Settings settings)
+    {
+        settings.profileFolder = profile.path().toStdString();
+        ui = std::make_unique<Ui_Form>(settings);
+        prepareWindow(Form, *ui);
+        Form.show();
+    }
+
+    // Settings aimed at the fake web client, with the program's real constants.
+    static Settings realSettings(const FakeWebClient &web)
+    {
+        Settings settings;
+        settings.baseAddress = web.baseAddress();
+        return settings;
+    }
+
+    // The same with short waits and pauses, for tests that are about what is sent.
+    static Settings quickSettings(const FakeWebClient &web)
+    {
+        Settings settings = realSettings(web);
+        settings.chatTimeout = 3.0;
+        settings.controlTimeout = 3.0;
+        settings.pauseMin = 0.05;
+        settings.pauseMax = 0.1;
+        settings.settleSeconds = 0.05;
+        return settings;
+    }
+
+    QTemporaryDir profile;
+    QWidget Form;
+    std::unique_ptr<Ui_Form> ui;
+};
+
+// Captures what is written to std::cout while it lives.
+class CoutCapture {
+public:
+    CoutCapture()
+        : old_(std::cout.rdbuf(buffer_.rdbuf()))
+    {
+    }
+    ~CoutCapture() { std::cout.rdbuf(old_); }
+    std::string text() const { return buffer_.str(); }
+
+private:
+    std::ostringstream buffer_;
+    std::streambuf *old_;
+};

@@ -1,0 +1,294 @@
+#include "FakeWebClient.h"
+#include "OpenWindow.h"
+#include "TestSupport.h"
+
+#include "automation/SendRun.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include <csignal>
+#include <regex>
+#include <thread>
+
+using namespace testsupport;
+using Chat = FakeWebClient::Chat;
+
+namespace {
+
+QStringList pauseLines(const std::string &output)
+{
+    return QString::fromStdString(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The pause lengths of the lines; fails the test on any line of another form.
+QList<double> pauseLengths(const std::string &output)
+{
+    static const QRegularExpression form(QStringLiteral("^waiting for (\\d+\\.\\d+) sec$"));
+    QList<double> lengths;
+    for (const QString &line : pauseLines(output)) {
+        const auto match = form.match(line);
+        if (!match.hasMatch())
+            return {-1};
+        lengths << match.captured(1).toDouble();
+    }
+    return lengths;
+}
+
+QString dialogText(const Ui_Form &ui)
+{
+    auto *text = ui.error_dialog->findChild<QTextEdit *>();
+    return ui.error_dialog->isVisible() && text ? text->toPlainText() : QString();
+}
+
+QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
+{
+    QStringList phones;
+    for (const auto &event : events)
+        phones << QString::fromStdString(event.phone);
+    return phones;
+}
+
+} // namespace
+
+class TestSendRun : public QObject {
+    Q_OBJECT
+
+    FakeWebClient web;
+    QTemporaryDir files;
+    std::unique_ptr<OpenWindow> window;
+
+    Ui_Form &ui() { return *window->ui; }
+
+    void setList(const QStringList &entries)
+    {
+        ui().listView->clear();
+        ui().listView->addItems(entries);
+    }
+
+    std::string send()
+    {
+        CoutCapture capture;
+        ui().pushButton_2->click();
+        return capture.text();
+    }
+
+private slots:
+    void initTestCase() { window = std::make_unique<OpenWindow>(OpenWindow::quickSettings(web)); }
+
+    void init()
+    {
+        web.clear();
+        ui().error_dialog->hide();
+        ui().uploadF = false;
+        ui().textEdit->setPlainText(QStringLiteral("Hello"));
+    }
+
+    void pauseLineFormat_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("line");
+        QTest::addRow("lower bound") << 3.32 << "waiting for 3.32 sec";
+        QTest::addRow("whole number keeps a decimal") << 5.0 << "waiting for 5.0 sec";
+        QTest::addRow("shortest round trip") << 0.1 + 0.2 << "waiting for 0.30000000000000004 sec";
+        QTest::addRow("long fraction") << 8.319999999999999 << "waiting for 8.319999999999999 sec";
+        QTest::addRow("upper bound") << 8.32 << "waiting for 8.32 sec";
+    }
+
+    void pauseLineFormat()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, line);
+        QCOMPARE(QString::fromStdString(pauseLine(seconds)), line);
+    }
+
+    void emptyListDoesNothing()
+    {
+        setList({});
+        QCOMPARE(send(), std::string());
+        for (const auto &request : web.requests())
+            QVERIFY(request.target.rfind("/send", 0) != 0);
+        QVERIFY(!ui().error_dialog->isVisible());
+    }
+
+    void sendsInOrderAndReportsTheSkipped()
+    {
+        web.setChat("6282", Chat{-1});
+        web.setChat("6283", Chat{1500});
+        setList({"6281", "6282", "6283"});
+        const std::string output = send();
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6283"}));
+        for (const auto &event : web.events("message"))
+            QCOMPARE(event.text, std::string("Hello"));
+        QCOMPARE(pauseLengths(output).size(), 2); // none for the skipped number
+        QCOMPARE(dialogText(ui()), QStringLiteral("Not sent, the chat was not ready within 3 seconds: 6282"));
+    }
+
+    void runWithoutSkipsIsSilent()
+    {
+        setList({"6281"});
+        const QList<double> lengths = pauseLengths(send());
+        QCOMPARE(lengths.size(), 1);
+        QVERIFY(lengths[0] >= 0.05 && lengths[0] <= 0.1);
+        QVERIFY(!ui().error_dialog->isVisible());
+    }
+
+    void fileGoesFirstForEveryNumber()
+    {
+        const QString path = files.filePath(QString::fromUtf8("price list ë.bin"));
+        QByteArray bytes;
+        for (int i = 0; i < 3000; ++i)
+            bytes.append(char(i * 7));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ui().uploadF = true;
+        ui().openFiles2 = path;
+        setList({"6281", "6282"});
+
+        const std::string output = send();
+        QCOMPARE(pauseLengths(output).size(), 4);
+        const auto events = web.events();
+        QStringList order;
+        for (const auto &event : events)
+            order << QString::fromStdString(event.kind + " " + event.phone);
+        QCOMPARE(order, (QStringList{"file 6281", "message 6281", "file 6282", "message 6282"}));
+        for (const auto &event : web.events("file")) {
+            QCOMPARE(QString::fromStdString(event.fileName), QString::fromUtf8("price list ë.bin"));
+            QCOMPARE(QByteArray::fromStdString(event.fileBytes), bytes);
+            QCOMPARE(event.text, std::string("Hello"));
+        }
+    }
+
+    void vanishedAttachmentStopsTheRun()
+    {
+        ui().uploadF = true;
+        ui().openFiles2 = files.filePath(QStringLiteral("gone.pdf"));
+        setList({"6281", "6282"});
+        QCOMPARE(send(), std::string());
+        QVERIFY(web.events().empty());
+        const QString report = dialogText(ui());
+        QVERIFY2(report.contains(QStringLiteral("stopped at entry 1 of 2 (6281)")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("gone.pdf")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("0 were sent and 0 skipped")), qPrintable(report));
+    }
+
+    void textArrivesIntact_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("phoneReceived");
+        QTest::addRow("blanks, line breaks, letters, emoji, signs")
+            << "6281" << QString::fromUtf8("Hi there,\nline two é ü 中文 😀 & + # % 100%25 a=b?c/d") << "6281";
+        QTest::addRow("empty message") << "6281" << "" << "6281";
+        QTest::addRow("entry with plus and blanks goes in unchanged") << "+62 812-34" << "x y" << "+62 812-34";
+        QTest::addRow("ampersand in an entry cannot change the message")
+            << "6281&text=evil" << "the message" << "6281&text=evil";
+        QTest::addRow("hash in an entry cannot cut the address") << "6281#x" << "after the hash" << "6281#x";
+    }
+
+    void textArrivesIntact()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, message);
+        QFETCH(QString, phoneReceived);
+        web.setChat(phoneReceived.toStdString(), Chat{});
+        ui().textEdit->setPlainText(message);
+        setList({entry});
+        send();
+        const auto sent = web.events("message");
+        QCOMPARE(int(sent.size()), 1);
+        QCOMPARE(QString::fromStdString(sent[0].phone), phoneReceived);
+        QCOMPARE(QString::fromStdString(sent[0].text), message);
+    }
+
+    void leavePageHandlerDoesNotBlockTheNextNumber()
+    {
+        // Without the before-unload script the handler runs when the page is left.
+        web.setDefaultChat(Chat{0, -1, true});
+        ui().driver->navigate(web.baseAddress() + "/send?phone=1&text=x");
+        ui().driver->navigate(web.baseAddress());
+        QTRY_COMPARE(web.events("beforeunload").size(), size_t(1));
+
+        web.clear();
+        web.setDefaultChat(Chat{0, -1, true});
+        setList({"6281", "6282"});
+        send();
+        ui().driver->navigate(web.baseAddress());
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282"}));
+        QTest::qWait(300);
+        QCOMPARE(web.events("beforeunload").size(), size_t(0));
+    }
+
+    void probeEndsAPauseEarly()
+    {
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.pauseMin = settings.pauseMax = 6.0;
+        OpenWindow slow(settings);
+        web.setChat("6281", Chat{0, 200});
+        slow.ui->listView->addItem(QStringLiteral("6281"));
+        QElapsedTimer timer;
+        timer.start();
+        CoutCapture capture;
+        slow.ui->pushButton_2->click();
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(QString::fromStdString(capture.text()), QStringLiteral("waiting for 6.0 sec\n"));
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281"}));
+    }
+
+    void realConstants()
+    {
+        OpenWindow real(OpenWindow::realSettings(web));
+        web.setChat("6289", Chat{-1});
+        real.ui->listView->addItems({"6281", "6289"});
+        real.ui->textEdit->setPlainText(QStringLiteral("real pacing"));
+        QElapsedTimer timer;
+        timer.start();
+        CoutCapture capture;
+        real.ui->pushButton_2->click();
+        const qint64 elapsed = timer.elapsed();
+        const QList<double> lengths = pauseLengths(capture.text());
+        QCOMPARE(lengths.size(), 1);
+        QVERIFY(lengths[0] >= 3.32 && lengths[0] <= 8.32);
+        // One pause, the settle second, and the full 10-second wait for the skipped number.
+        QVERIFY2(elapsed >= qint64((lengths[0] + 1 + 10) * 1000), qPrintable(QString::number(elapsed)));
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281"}));
+        QVERIFY(dialogText(*real.ui).contains(QStringLiteral("within 10 seconds: 6289")));
+    }
+
+    void browserClosedMidRun()
+    {
+        setList({"6281", "6282", "6283"});
+        const qint64 driverPid = ui().driver->driverProcessId();
+        // Close the browser as the second chat opens, as an operator might.
+        const auto secondChatRequested = [this] {
+            for (const auto &request : web.requests())
+                if (request.target.find("phone=6282") != std::string::npos)
+                    return true;
+            return false;
+        };
+        std::thread closer([&] {
+            for (int i = 0; i < 500 && !secondChatRequested(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (qint64 pid : childProcesses(driverPid))
+                ::kill(pid_t(pid), SIGTERM);
+        });
+        send();
+        closer.join();
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281"}));
+        const QString report = dialogText(ui());
+        QVERIFY2(report.contains(QStringLiteral("stopped at entry 2 of 3 (6282)")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("1 were sent and 0 skipped")), qPrintable(report));
+
+        // The window stays usable, and Close Application still ends everything.
+        ui().pushButton_5->click();
+        QCOMPARE(ui().listView->count(), 0);
+        ui().quit->click();
+        QVERIFY(commandLine(driverPid).isEmpty());
+        QVERIFY(waitUntilGone(window->profile.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSendRun)
+#include "test_send_run.moc"
