@@ -2,7 +2,9 @@
 
 #include "app/FileDialog.h"
 #include "app/NumbersFile.h"
+#include "automation/AutomationErrors.h"
 #include "automation/BrowserArguments.h"
+#include "automation/GroupImport.h"
 #include "automation/SendRun.h"
 
 #include <QCoreApplication>
@@ -145,7 +147,26 @@ void Ui_Form::sendMessage()
         showError(QString::fromStdString(summary));
 }
 
-void Ui_Form::groupLoad() {}
+void Ui_Form::groupLoad()
+{
+    std::vector<std::string> members;
+    try {
+        members = importGroupMembers(*driver, settings_.groupHeaderTimeout);
+    } catch (const TimeoutError &) {
+        error_dialog->showMessage(QStringLiteral("Klik group di Browser sebelum tekan butan ini ") + QLatin1Char('\n')
+                                  + QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load"));
+        return;
+    } catch (const std::exception &error) {
+        showError(QStringLiteral("Load GroupNumber stopped, the list is unchanged: %1")
+                      .arg(QString::fromStdString(error.what())));
+        return;
+    }
+    QStringList entries;
+    entries.reserve(int(members.size()));
+    for (const std::string &member : members)
+        entries << QString::fromStdString(member);
+    listView->addItems(entries);
+}
 
 void Ui_Form::showError(const QString &text)
 {

@@ -1,0 +1,142 @@
+#include "FakeWebClient.h"
+#include "OpenWindow.h"
+#include "TestSupport.h"
+
+#include "automation/GroupImport.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include <csignal>
+
+using namespace testsupport;
+
+namespace {
+
+QStringList entriesOf(const QListWidget *list)
+{
+    QStringList entries;
+    for (int row = 0; row < list->count(); ++row)
+        entries << list->item(row)->text();
+    return entries;
+}
+
+} // namespace
+
+class TestGroupImport : public QObject {
+    Q_OBJECT
+
+    FakeWebClient web;
+    std::unique_ptr<OpenWindow> window;
+
+    Ui_Form &ui() { return *window->ui; }
+
+    void openGroup(const QString &header)
+    {
+        ui().driver->navigate(web.baseAddress() + "/group?header="
+                              + QUrl::toPercentEncoding(header).toStdString());
+    }
+
+    QString dialogText()
+    {
+        auto *text = ui().error_dialog->findChild<QTextEdit *>();
+        return ui().error_dialog->isVisible() && text ? text->toPlainText() : QString();
+    }
+
+private slots:
+    void initTestCase() { window = std::make_unique<OpenWindow>(OpenWindow::quickSettings(web)); }
+
+    void init()
+    {
+        ui().listView->clear();
+        ui().listView->addItem(QStringLiteral("kept"));
+        ui().error_dialog->hide();
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addRow("numbers with plus, blanks and hyphens, then You")
+            << "+62 812-3456, +62 813-7890, You" << QStringList{"628123456", "628137890"};
+        QTest::addRow("ASCII name skipped") << "+62 811, Budi Santoso, +62 812" << QStringList{"62811", "62812"};
+        QTest::addRow("name in another script kept without blanks")
+            << QString::fromUtf8("+62 811, 王 小明, You") << QStringList{"62811", QString::fromUtf8("王小明")};
+        QTest::addRow("You first is skipped for its letters") << "You, +62 811" << QStringList{"62811"};
+        QTest::addRow("',You' cut from a longer name loses the number before it")
+            << "+62 811, Youssef, +62 812" << QStringList{"62812"};
+        QTest::addRow("',You' cut from a name without letters joins the number")
+            << QString::fromUtf8("+62 811, You中文") << QStringList{QString::fromUtf8("62811中文")};
+        QTest::addRow("two commas in a row") << "62811,,62812" << QStringList{"62811", "", "62812"};
+        QTest::addRow("trailing comma") << "62811," << QStringList{"62811", ""};
+        QTest::addRow("empty header") << "" << QStringList{""};
+        QTest::addRow("other white space is trimmed, not removed")
+            << QString::fromUtf8("\t62 811\u00A0,\u3000中 文\u2003x") << QStringList{"62811"};
+        QTest::addRow("inner white space other than blanks stays")
+            << QString::fromUtf8("62\t811") << QStringList{"62\t811"};
+    }
+
+    void parse()
+    {
+        QFETCH(QString, header);
+        QFETCH(QStringList, entries);
+        QStringList parsed;
+        for (const std::string &entry : parseGroupHeader(header.toStdString()))
+            parsed << QString::fromStdString(entry);
+        QCOMPARE(parsed, entries);
+    }
+
+    void twoImportsAppendTwice()
+    {
+        openGroup(QStringLiteral("+62 811-1, +62 812-2, Budi, You"));
+        ui().pushButton_4->click();
+        ui().pushButton_4->click();
+        QCOMPARE(entriesOf(ui().listView), (QStringList{"kept", "628111", "628122", "628111", "628122"}));
+        QVERIFY(!ui().error_dialog->isVisible());
+    }
+
+    void noGroupOpenSaysSoAfterOneSecond()
+    {
+        ui().driver->navigate(web.baseAddress() + "/group");
+        QElapsedTimer timer;
+        timer.start();
+        ui().pushButton_4->click();
+        QVERIFY(timer.elapsed() >= 1000);
+        QCOMPARE(entriesOf(ui().listView), QStringList{"kept"});
+        const QString shown = dialogText();
+        QVERIFY2(shown.startsWith(QStringLiteral("Klik group di Browser sebelum tekan butan ini ")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load")),
+                 qPrintable(shown));
+    }
+
+    void largeGroup()
+    {
+        QString header;
+        for (int i = 0; i < 10000; ++i)
+            header += QStringLiteral("+62 812-%1, ").arg(100000 + i);
+        header += QStringLiteral("You");
+        web.addPage("large-group", "<!doctype html><meta charset=utf-8><span class=\"_315-i\">" + header.toStdString()
+                                       + "</span>");
+        ui().driver->navigate(web.baseAddress() + "/page/large-group");
+        ui().pushButton_4->click();
+        QCOMPARE(ui().listView->count(), 10001);
+        QCOMPARE(ui().listView->item(10000)->text(), QStringLiteral("62812109999"));
+    }
+
+    void browserClosedByHand()
+    {
+        openGroup(QStringLiteral("+62 811"));
+        for (qint64 pid : childProcesses(ui().driver->driverProcessId()))
+            ::kill(pid_t(pid), SIGTERM);
+        QTRY_VERIFY(childProcesses(ui().driver->driverProcessId()).isEmpty());
+        ui().pushButton_4->click();
+        QCOMPARE(entriesOf(ui().listView), QStringList{"kept"});
+        QVERIFY2(dialogText().contains(QStringLiteral("Load GroupNumber stopped, the list is unchanged")),
+                 qPrintable(dialogText()));
+        ui().quit->click();
+        QVERIFY(waitUntilGone(window->profile.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestGroupImport)
+#include "test_group_import.moc"
