@@ -136,6 +136,11 @@ json BrowserSession::command(const std::string &method, const std::string &path,
 
 void BrowserSession::navigate(const std::string &address)
 {
+    // A longer address is dropped by the browser without a word: the page would just stay.
+    if (address.size() > kMaxAddressLength)
+        throw WebDriverError("", "the address is " + std::to_string(address.size())
+                                     + " characters long; the browser takes at most "
+                                     + std::to_string(kMaxAddressLength) + " (the message is too long)");
     command("POST", "/url", {{"url", address}});
 }
 

@@ -26,7 +26,11 @@ public:
     BrowserSession(const BrowserSession &) = delete;
     BrowserSession &operator=(const BrowserSession &) = delete;
 
-    // Returns once the new page has loaded.
+    // The longest address the browser opens.
+    static constexpr size_t kMaxAddressLength = 2 * 1024 * 1024;
+
+    // Returns once the new page has loaded. Throws WebDriverError for an address longer than
+    // the browser takes.
     void navigate(const std::string &address);
     // Runs a script in the current page and returns its result.
     nlohmann::json runScript(const std::string &script, const nlohmann::json &arguments = nlohmann::json::array());
@@ -51,6 +55,8 @@ public:
     // What the driver reported when the session was created.
     const nlohmann::json &capabilities() const { return capabilities_; }
     long long driverProcessId() const { return process_.processId(); }
+    // "http://127.0.0.1:<port>/session/<id>"; empty once the session has ended.
+    const std::string &sessionUrl() const { return sessionUrl_; }
 
 private:
     enum class Condition { Present, Clickable };

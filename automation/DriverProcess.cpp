@@ -11,31 +11,76 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 #endif
 
 namespace {
 
 // The driver gets a process group of its own, which the browser inherits, so that stop()
-// reaches every process of the session. On Linux the driver also dies with us.
+// and the watchdog reach every process of the session.
 class GroupedProcess : public QProcess {
 protected:
 #ifndef _WIN32
-    void setupChildProcess() override
-    {
-        setpgid(0, 0);
-#ifdef __linux__
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-#endif
-    }
+    void setupChildProcess() override { setpgid(0, 0); }
 #endif
 };
 
 #ifndef _WIN32
+// Forks a watchdog that ends the driver's process group as soon as this process is gone,
+// however it ended (a crash, SIGKILL, a signal we do not handle): our end of its pipe closes
+// then. Returns its pid and our end of the pipe, or -1 when it could not be started.
+pid_t startWatchdog(pid_t group, int &pipeEnd)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here: the parent has other threads.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT})
+            sigaction(signal, &ignore, nullptr);
+        const long maxFd = sysconf(_SC_OPEN_MAX);
+        for (int fd = 3; fd < (maxFd > 0 && maxFd < 65536 ? maxFd : 65536); ++fd)
+            if (fd != fds[0])
+                close(fd);
+        char byte;
+        while (read(fds[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        kill(-group, SIGTERM);
+        const timespec tick{0, 100 * 1000 * 1000};
+        for (int i = 0; i < 30 && kill(-group, 0) == 0; ++i)
+            nanosleep(&tick, nullptr);
+        kill(-group, SIGKILL);
+        _exit(0);
+    }
+    close(fds[0]);
+    if (pid < 0) {
+        close(fds[1]);
+        return -1;
+    }
+    pipeEnd = fds[1];
+    return pid;
+}
+
+void stopWatchdog(pid_t pid, int pipeEnd)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    close(pipeEnd);
+}
+
 bool groupAlive(pid_t group)
 {
     return kill(-group, 0) == 0;
@@ -77,6 +122,9 @@ DriverProcess::DriverProcess(std::chrono::milliseconds startTimeout)
     if (!process_->waitForStarted())
         throw WebDriverError("", "cannot start " + program.toStdString() + ": " + process_->errorString().toStdString());
     pid_ = process_->processId();
+#ifndef _WIN32
+    watchdog_ = startWatchdog(pid_t(pid_), watchdogPipe_);
+#endif
 
 #ifdef _WIN32
     // Closing the job's last handle (our exit, however it happens) ends every process in it.
@@ -140,6 +188,9 @@ void DriverProcess::stop()
         job_ = nullptr;
     }
 #else
+    // We clean up ourselves now; the watchdog is only for when we cannot.
+    stopWatchdog(pid_t(watchdog_), watchdogPipe_);
+    watchdog_ = -1;
     const pid_t group = pid_t(pid_);
     if (group > 0) {
         kill(-group, SIGTERM);

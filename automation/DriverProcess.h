@@ -34,5 +34,8 @@ private:
     long long pid_ = 0;
 #ifdef _WIN32
     void *job_ = nullptr;
+#else
+    long long watchdog_ = -1;
+    int watchdogPipe_ = -1;
 #endif
 };
