@@ -17,7 +17,7 @@ public:
 class WebDriverError : public std::runtime_error {
 public:
     WebDriverError(std::string code, const std::string &message)
-        : std::runtime_error(code.empty() || message.rfind(code, 0) == 0 ? message : code + ": " + message)
+        : std::runtime_error(code.empty() || message.find(code) != std::string::npos ? message : code + ": " + message)
         , code_(std::move(code))
     {
     }

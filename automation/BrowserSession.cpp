@@ -72,7 +72,9 @@ BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments,
     const json capabilities = {
         {"capabilities",
          {{"alwaysMatch",
-           {{"goog:chromeOptions", {{"args", browserArguments}}},
+           // The driver's default --enable-logging writes a debug log into the profile, where
+           // page addresses, and so messages and numbers, would end up.
+           {{"goog:chromeOptions", {{"args", browserArguments}, {"excludeSwitches", {"enable-logging"}}}},
             {"timeouts", {{"implicit", 0}, {"script", kScriptTimeout.count()}}}}}}}};
     const json session = driverCommand("POST", process_.url() + "/session", capabilities, seconds(90));
     sessionUrl_ = process_.url() + "/session/" + session.at("sessionId").get<std::string>();
@@ -131,7 +133,17 @@ json BrowserSession::command(const std::string &method, const std::string &path,
 {
     if (sessionUrl_.empty())
         throw WebDriverError("invalid session id", "the browser session has ended");
-    return driverCommand(method, sessionUrl_ + path, body, kCommandTimeout);
+    try {
+        return driverCommand(method, sessionUrl_ + path, body, kCommandTimeout);
+    } catch (const WebDriverError &error) {
+        // Say plainly what the operator can do about the two failures that end every later command.
+        if (error.code() == "invalid session id" || error.code() == "no such window")
+            throw WebDriverError(error.code(), "the browser window is gone (closed or crashed); restart Quenvara "
+                                               "to open it again. The driver said: " + std::string(error.what()));
+        if (error.code().empty() && !process_.isRunning())
+            throw WebDriverError("", "chromedriver is no longer running; restart Quenvara. " + std::string(error.what()));
+        throw;
+    }
 }
 
 void BrowserSession::navigate(const std::string &address)

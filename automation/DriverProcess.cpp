@@ -172,7 +172,8 @@ long long DriverProcess::processId() const
 
 bool DriverProcess::isRunning() const
 {
-    return process_ && process_->state() != QProcess::NotRunning;
+    // waitForFinished(0) notices an exit even while no event loop runs (during a send run).
+    return process_ && process_->state() != QProcess::NotRunning && !process_->waitForFinished(0);
 }
 
 void DriverProcess::stop()

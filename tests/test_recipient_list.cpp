@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include <unistd.h>
+
 namespace {
 
 QStringList entriesOf(const QListWidget *list)
@@ -31,10 +33,10 @@ class TestRecipientList : public QObject {
 
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = files.filePath(name);
+        QString path = files.filePath(name);
         QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the test file %s", qPrintable(path));
         return path;
     }
 
@@ -95,6 +97,9 @@ private slots:
                                               << QStringList{QString::fromUtf8("Zoë 62")} << false;
         QTest::addRow("not valid UTF-8") << QByteArray("62\n\xFF\xFE\x80\n") << QByteArray("UTF-8") << earlier << true;
         QTest::addRow("NUL bytes") << QByteArray("62\n\0\0\n", 7) << QByteArray() << earlier << true;
+        QTest::addRow("empty file") << QByteArray() << QByteArray() << QStringList{} << false;
+        QTest::addRow("binary") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << QByteArray("UTF-8")
+                                << earlier << true;
     }
 
     void loadNumbers()
@@ -114,14 +119,53 @@ private slots:
         QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("txt (*.txt)"));
     }
 
-    void failedLoadNamesTheFileAndKeepsTheList()
+    void unreadableFiles_data()
     {
-        const QString missing = files.filePath(QStringLiteral("missing.txt"));
-        load(missing);
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("cause");
+        QTest::addRow("missing") << files.filePath(QStringLiteral("missing.txt")) << "Cannot open";
+        QTest::addRow("a folder") << files.path() << "is a folder";
+        QTest::addRow("read error after opening") << "/proc/self/mem" << "Cannot read";
+    }
+
+    void unreadableFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, cause);
+        load(path);
         QCOMPARE(entriesOf(ui->listView), (QStringList{"earlier 1", "earlier 2"}));
         auto *text = ui->error_dialog->findChild<QTextEdit *>();
-        QVERIFY(text);
-        QVERIFY2(text->toPlainText().contains(missing), qPrintable(text->toPlainText()));
+        QVERIFY(ui->error_dialog->isVisible() && text);
+        QVERIFY2(text->toPlainText().contains(cause), qPrintable(text->toPlainText()));
+        QVERIFY2(text->toPlainText().contains(path), qPrintable(text->toPlainText()));
+    }
+
+    void fileWithoutReadPermission()
+    {
+        if (geteuid() == 0)
+            QSKIP("root reads every file, whatever its permissions");
+        const QString path = writeFile(QStringLiteral("locked.txt"), "62\n");
+        QFile::setPermissions(path, QFile::WriteOwner);
+        load(path);
+        QCOMPARE(entriesOf(ui->listView), (QStringList{"earlier 1", "earlier 2"}));
+        QVERIFY(ui->error_dialog->isVisible());
+    }
+
+    void fiftyMegabyteFile()
+    {
+        QByteArray bytes;
+        bytes.reserve(50 * 1024 * 1024);
+        for (int i = 0; bytes.size() < 50 * 1024 * 1024; ++i)
+            bytes += "+62 812-" + QByteArray::number(10000000 + i) + "\r\n";
+        const QString path = writeFile(QStringLiteral("large.txt"), bytes);
+        QElapsedTimer timer;
+        timer.start();
+        load(path);
+        qInfo("50 MB, %d entries: loaded and listed in %lld ms", ui->listView->count(), timer.elapsed());
+        QCOMPARE(ui->listView->count(), bytes.count('\n'));
+        QCOMPARE(ui->listView->item(0)->text(), QStringLiteral("+62 812-10000000"));
+        QVERIFY(!ui->error_dialog->isVisible());
+        ui->listView->clear();
     }
 
     void cancelledLoadKeepsEverything()

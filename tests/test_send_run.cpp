@@ -186,6 +186,9 @@ private slots:
         QTest::addRow("ampersand in an entry cannot change the message")
             << "6281&text=evil" << "the message" << "6281&text=evil";
         QTest::addRow("hash in an entry cannot cut the address") << "6281#x" << "after the hash" << "6281#x";
+        // The entry goes in as it is: a percent sequence in it reaches the page decoded.
+        QTest::addRow("percent in an entry") << "6281%41" << "hi" << "6281A";
+        QTest::addRow("question mark and slash in an entry") << "62?81/2" << "hi" << "62?81/2";
     }
 
     void textArrivesIntact()

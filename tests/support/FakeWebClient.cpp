@@ -27,7 +27,8 @@ const char *const kChatPage = R"HTML(<!doctype html>
 <div id="probe"></div>
 <script>
 const config = __CONFIG__;
-const query = location.search;
+// A data: address has no search part of its own; the send address follows the page there.
+const query = location.search || location.href.slice(location.href.lastIndexOf('/send?') + 5);
 const compose = document.getElementById('compose');
 const sendButton = document.getElementById('send-button');
 const menu = document.getElementById('attach-menu');
@@ -35,13 +36,17 @@ const fileInput = menu.querySelector('input');
 const preview = document.getElementById('preview');
 let chosen = null;
 
+window.sent = [];  // also kept in the page, for pages opened without the server (data:)
 function post(path, body, contentType) {
-  const request = new XMLHttpRequest();
-  request.open('POST', path, false);
-  request.setRequestHeader('Content-Type', contentType);
-  request.send(body);
+  try {
+    const request = new XMLHttpRequest();
+    request.open('POST', path, false);
+    request.setRequestHeader('Content-Type', contentType);
+    request.send(body);
+  } catch (e) {}
 }
 function log(event) {
+  window.sent.push({event: event, query: query});
   post('/log', JSON.stringify({event: event, query: query}), 'application/json');
 }
 function later(ms, action) { if (ms >= 0) setTimeout(action, ms); }
@@ -219,6 +224,11 @@ std::string FakeWebClient::chatPage(const std::string &phone) const
         const auto found = chats_.find(phone);
         chat = found == chats_.end() ? defaultChat_ : found->second;
     }
+    return chatPageHtml(chat);
+}
+
+std::string FakeWebClient::chatPageHtml(const Chat &chat)
+{
     const nlohmann::json config = {
         {"readyAfterMs", chat.readyAfterMs}, {"probeAfterMs", chat.probeAfterMs}, {"leavePrompt", chat.leavePrompt}};
     std::string page = kChatPage;

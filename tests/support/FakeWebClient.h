@@ -57,6 +57,10 @@ public:
     std::vector<Request> requests() const;
     void clear();
 
+    // The chat page itself, for serving it some other way (a data: address, for addresses
+    // longer than this server takes).
+    static std::string chatPageHtml(const Chat &chat);
+
     // "%41+b" -> "A+b": percent-decoding only; a plus stays a plus.
     static std::string percentDecode(const std::string &text);
     // The value of one key in a raw query ("?a=1&b=2"), percent-decoded.

@@ -1,0 +1,351 @@
+#include "FakeWebClient.h"
+#include "OpenWindow.h"
+#include "TestSupport.h"
+
+#include "automation/BrowserArguments.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+QString dialogText(const Ui_Form &ui)
+{
+    auto *text = ui.error_dialog->findChild<QTextEdit *>();
+    return ui.error_dialog->isVisible() && text ? text->toPlainText() : QString();
+}
+
+void killBrowser(const Ui_Form &ui)
+{
+    for (qint64 pid : childProcesses(ui.driver->driverProcessId()))
+        ::kill(pid_t(pid), SIGTERM);
+    QTRY_VERIFY(childProcesses(ui.driver->driverProcessId()).isEmpty());
+}
+
+// Runs `action` once `ready` holds, on a thread of its own, while the test thread is busy.
+class Later {
+public:
+    template <typename Ready, typename Action>
+    Later(Ready ready, Action action)
+        : thread_([=] {
+            for (int i = 0; i < 1000 && !ready(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            action();
+        })
+    {
+    }
+    ~Later() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+// Everything written to file descriptors 1 and 2 while it lives, by anyone in this process.
+class OutputCapture {
+public:
+    OutputCapture()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        file_.open();
+        savedOut_ = dup(1);
+        savedErr_ = dup(2);
+        dup2(file_.handle(), 1);
+        dup2(file_.handle(), 2);
+    }
+    ~OutputCapture() { restore(); }
+
+    QString text()
+    {
+        restore();
+        QFile file(file_.fileName());
+        file.open(QIODevice::ReadOnly);
+        return QString::fromLocal8Bit(file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (savedOut_ < 0)
+            return;
+        std::cout.flush();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(savedOut_, 1);
+        dup2(savedErr_, 2);
+        close(savedOut_);
+        close(savedErr_);
+        savedOut_ = savedErr_ = -1;
+    }
+
+    QTemporaryFile file_;
+    int savedOut_ = -1;
+    int savedErr_ = -1;
+};
+
+// The local addresses on which a process listens for TCP connections (Linux /proc).
+QStringList listeningAddresses(qint64 pid)
+{
+    QSet<QString> inodes;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = fd.symLinkTarget().isEmpty() ? QFile::symLinkTarget(fd.filePath()) : fd.symLinkTarget();
+        const QString name = QFileInfo(target).fileName();
+        if (name.startsWith(QLatin1String("socket:[")))
+            inodes << name.mid(8, name.size() - 9);
+    }
+    QStringList addresses;
+    for (const QString &table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
+        QFile file(table);
+        file.open(QIODevice::ReadOnly);
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 9 && fields[3] == "0A" && inodes.contains(QString::fromLatin1(fields[9])))
+                addresses << QString::fromLatin1(fields[1]);
+        }
+    }
+    return addresses;
+}
+
+} // namespace
+
+class TestReliability : public QObject {
+    Q_OBJECT
+
+    FakeWebClient web;
+
+private slots:
+    void init() { web.clear(); }
+
+    void startupFailures_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("no chromedriver on PATH") << "no driver" << "chromedriver was not found on PATH";
+        QTest::addRow("driver refuses the browser's version") << "old driver" << "only supports Chrome version";
+        QTest::addRow("no browser the driver can start") << "no display" << "session not created";
+        QTest::addRow("profile held by another Quenvara") << "profile in use" << "session not created";
+    }
+
+    void startupFailures()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, message);
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray display = qgetenv("DISPLAY");
+        QTemporaryDir driverFolder;
+        std::unique_ptr<OpenWindow> first;
+        Settings settings = OpenWindow::quickSettings(web);
+        QTemporaryDir profile;
+        settings.profileFolder = profile.path().toStdString();
+
+        if (situation == QLatin1String("no driver")) {
+            qputenv("PATH", pathWithoutChromedriver());
+        } else if (situation == QLatin1String("old driver")) {
+            QFile::link(QStringLiteral(FAKE_CHROMEDRIVER), driverFolder.filePath(QStringLiteral("chromedriver")));
+            qputenv("PATH", driverFolder.path().toLocal8Bit() + ':' + path);
+        } else if (situation == QLatin1String("no display")) {
+            qunsetenv("DISPLAY"); // the browser inherits it through the driver
+        } else {
+            first = std::make_unique<OpenWindow>(OpenWindow::quickSettings(web));
+            settings.profileFolder = first->profile.path().toStdString();
+        }
+        const QList<qint64> before = childProcesses(QCoreApplication::applicationPid());
+
+        QString shown;
+        QTimer::singleShot(500, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        const int status = runQuenvara(settings);
+        qputenv("PATH", path);
+        qputenv("DISPLAY", display);
+
+        QCOMPARE(status, 1);
+        QVERIFY2(shown.contains(message), qPrintable(shown));
+        QVERIFY(childProcesses(QCoreApplication::applicationPid()) == before);
+        if (first) {
+            // The first program keeps its browser and works on.
+            first->ui->driver->navigate(web.baseAddress() + "/group?header=62811");
+            first->ui->pushButton_4->click();
+            QCOMPARE(first->ui->listView->count(), 1);
+        } else {
+            QVERIFY(waitUntilGone(profile.path()).isEmpty());
+        }
+    }
+
+    void browserClosedWhileIdle()
+    {
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        killBrowser(ui);
+
+        ui.listView->addItems({"6281", "6282"});
+        ui.pushButton_2->click();
+        QVERIFY2(dialogText(ui).contains(QStringLiteral("stopped at entry 1 of 2 (6281): the browser window is gone")),
+                 qPrintable(dialogText(ui)));
+        ui.error_dialog->hide();
+        ui.pushButton_4->click();
+        QVERIFY2(dialogText(ui).contains(QStringLiteral("Load GroupNumber stopped, the list is unchanged: the browser "
+                                                        "window is gone")),
+                 qPrintable(dialogText(ui)));
+        QCOMPARE(ui.listView->count(), 2);
+
+        const qint64 driver = ui.driver->driverProcessId();
+        ui.quit->click();
+        QVERIFY(commandLine(driver).isEmpty());
+        QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
+    }
+
+    void chromedriverKilledDuringARun()
+    {
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        ui.listView->addItems({"6281", "6282", "6283"});
+        const qint64 driver = ui.driver->driverProcessId();
+        {
+            Later killer([&] { return !web.events("message").empty(); }, [&] { ::kill(pid_t(driver), SIGKILL); });
+            ui.pushButton_2->click();
+        }
+        const QString report = dialogText(ui);
+        QVERIFY2(report.contains(QStringLiteral("chromedriver is no longer running")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("of 3")), qPrintable(report));
+        // The browser outlived its driver; Close Application still ends it.
+        QVERIFY(!processesMatching(window.profile.path()).isEmpty());
+        ui.quit->click();
+        QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
+    }
+
+    void browserClosedDuringAnImport()
+    {
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.groupHeaderTimeout = 5;
+        OpenWindow window(settings);
+        Ui_Form &ui = *window.ui;
+        ui.driver->navigate(web.baseAddress() + "/group");
+        QElapsedTimer timer;
+        timer.start();
+        {
+            const qint64 driver = ui.driver->driverProcessId();
+            Later closer([&] { return timer.elapsed() > 500; }, [&] {
+                for (qint64 pid : childProcesses(driver))
+                    ::kill(pid_t(pid), SIGTERM);
+            });
+            ui.pushButton_4->click();
+        }
+        QVERIFY(timer.elapsed() < 4000); // ended by the failure, not by the wait's time-out
+        QVERIFY2(dialogText(ui).contains(QStringLiteral("Load GroupNumber stopped")), qPrintable(dialogText(ui)));
+        QCOMPARE(ui.listView->count(), 0);
+    }
+
+    void longMessages_data()
+    {
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<bool>("sent");
+        // 100,000 characters, two of them encoded to three bytes each: well within an address.
+        QTest::addRow("100,000 characters") << 10000 << true;
+        // 24 encoded bytes per repeat: over two million in the address.
+        QTest::addRow("longer than an address takes") << 100000 << false;
+    }
+
+    void longMessages()
+    {
+        QFETCH(int, repeat);
+        QFETCH(bool, sent);
+        // The chat is the base address itself, since the fake server takes no address this long.
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.baseAddress = "data:text/html;charset=utf-8," + page::percentEncode(FakeWebClient::chatPageHtml({}));
+        OpenWindow window(settings);
+        Ui_Form &ui = *window.ui;
+        const QString message = QString::fromUtf8("ab cd é\n").repeated(repeat / 8 * 10).left(repeat * 10);
+        ui.textEdit->setPlainText(message);
+        ui.listView->addItems({"6281", "6282"});
+        CoutCapture capture;
+        ui.pushButton_2->click();
+
+        const nlohmann::json log = ui.driver->runScript("return window.sent || [];");
+        if (sent) {
+            QVERIFY2(log.size() == 1, log.dump().substr(0, 300).c_str()); // the last chat's page is still open
+            const std::string text = FakeWebClient::queryValue(log[0]["query"].get<std::string>(), "text");
+            QCOMPARE(QString::fromStdString(text), message);
+            QVERIFY(!ui.error_dialog->isVisible());
+        } else {
+            QCOMPARE(capture.text(), std::string()); // not a pause, not a skip: stopped at once
+            QVERIFY(log.empty());
+            const QString report = dialogText(ui);
+            QVERIFY2(report.contains(QStringLiteral("stopped at entry 1 of 2 (6281)")), qPrintable(report));
+            QVERIFY2(report.contains(QStringLiteral("the message is too long")), qPrintable(report));
+        }
+    }
+
+    void driverListensOnLoopbackOnlyAndNoShellStartsIt()
+    {
+        OpenWindow window(OpenWindow::quickSettings(web));
+        const qint64 driver = window.ui->driver->driverProcessId();
+        const QStringList addresses = listeningAddresses(driver);
+        QVERIFY(!addresses.isEmpty());
+        for (const QString &address : addresses) {
+            const QString host = address.section(QLatin1Char(':'), 0, 0);
+            const bool loopback = host == QLatin1String("0100007F") // 127.0.0.1
+                || host == QLatin1String("00000000000000000000000001000000"); // ::1
+            QVERIFY2(loopback, qPrintable(address));
+        }
+        // Started directly, not through a shell: our child, and the driver's own executable.
+        QCOMPARE(parentProcess(driver), QCoreApplication::applicationPid());
+        QCOMPARE(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(driver))).fileName(),
+                 QStringLiteral("chromedriver"));
+    }
+
+    void profileFolderIsOwnerOnly()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        const std::string argument = defaultProfileArgument();
+        qputenv("HOME", oldHome);
+        const QString folder = home.filePath(QStringLiteral("tolvarek"));
+        QCOMPARE(QString::fromStdString(argument), QStringLiteral("user-data-dir=") + folder);
+        QCOMPARE(QFileInfo(folder).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                     | QFile::ExeUser);
+    }
+
+    void aRunWritesNothingButPauseLines()
+    {
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        web.setChat("6289", FakeWebClient::Chat{-1});
+        ui.listView->addItems({"6281555", "6289"});
+        ui.textEdit->setPlainText(QStringLiteral("secret words"));
+        QTemporaryDir files;
+        const QString attachment = files.filePath(QStringLiteral("secret-file.txt"));
+        QFile(attachment).open(QIODevice::WriteOnly);
+        ui.uploadF = true;
+        ui.openFiles2 = attachment;
+
+        OutputCapture capture;
+        ui.pushButton_2->click();
+        const QString output = capture.text();
+
+        QCOMPARE(web.events("message").size(), size_t(1));
+        static const QRegularExpression pauseLine(QStringLiteral("^waiting for \\d+\\.\\d+ sec$"));
+        const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        for (const QString &line : lines)
+            QVERIFY2(pauseLine.match(line).hasMatch(), qPrintable(line));
+        for (const QString &logFile : QDir(window.profile.path()).entryList({QStringLiteral("*.log")}))
+            QFAIL(qPrintable(QStringLiteral("the browser writes a log: ") + logFile));
+    }
+};
+
+QTEST_MAIN(TestReliability)
+#include "test_reliability.moc"
