@@ -10,7 +10,7 @@ QString FileDialog::getOpenFileName(QWidget *parent, const QString &caption, con
 {
     lastRequest_ = {parent, caption, directory, filter};
     if (nextAnswer_) {
-        const QString answer = *nextAnswer_;
+        QString answer = *nextAnswer_;
         nextAnswer_.reset();
         return answer;
     }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quenvara builds, runs and tests with, when any is missing.
+# Installs the Debian packages Quenvara builds and runs with, when any is missing; --tests,
+# --lint and --icon add what the tests, the checks and redrawing the icon need.
 set -euo pipefail
 
 packages=(
@@ -7,9 +8,14 @@ packages=(
     qtbase5-dev libcurl4-openssl-dev nlohmann-json3-dev
     chromium chromium-driver
 )
-if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(libcpp-httplib-dev xvfb xauth)
-fi
+for arg in "$@"; do
+    case "$arg" in
+        --tests) packages+=(libcpp-httplib-dev xvfb xauth) ;;
+        --lint) packages+=(clang-format clang-tidy cppcheck) ;;
+        --icon) packages+=(librsvg2-bin) ;;
+        *) echo "usage: scripts/install-deps.sh [--tests] [--lint] [--icon]" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

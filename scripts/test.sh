@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --tests
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
-cmake --build build-tests --parallel
+cmake --build build-tests --parallel "$(nproc)"
 
 cd build-tests
 if [[ -n "${DISPLAY:-}" ]]; then

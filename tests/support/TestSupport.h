@@ -16,7 +16,7 @@ QStringList commandLine(qint64 pid);
 qint64 parentProcess(qint64 pid);
 
 // The children of a process.
-QList<qint64> childProcesses(qint64 pid);
+QList<qint64> childProcesses(qint64 parent);
 
 // Waits up to `ms` until no process matches; returns those that remain.
 QList<qint64> waitUntilGone(const QString &needle, int ms = 5000);
