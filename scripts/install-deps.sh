@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quenvara builds and runs with, when any is missing; --tests,
-# --lint and --icon add what the tests, the checks and redrawing the icon need.
+# --lint, --icon and --screenshot add what the tests, the checks, redrawing the icon and the
+# window's picture need.
 set -euo pipefail
 
 packages=(
@@ -13,7 +14,8 @@ for arg in "$@"; do
         --tests) packages+=(libcpp-httplib-dev xvfb xauth) ;;
         --lint) packages+=(clang-format clang-tidy cppcheck) ;;
         --icon) packages+=(librsvg2-bin) ;;
-        *) echo "usage: scripts/install-deps.sh [--tests] [--lint] [--icon]" >&2; exit 2 ;;
+        --screenshot) packages+=(libcpp-httplib-dev xvfb xauth imagemagick) ;;
+        *) echo "usage: scripts/install-deps.sh [--tests] [--lint] [--icon] [--screenshot]" >&2; exit 2 ;;
     esac
 done
 
