@@ -102,6 +102,39 @@ private slots:
         QCOMPARE(QString::fromStdString(pauseLine(seconds)), line);
     }
 
+    void reportSummary_data()
+    {
+        QTest::addColumn<int>("stoppedAt");
+        QTest::addColumn<QStringList>("skipped");
+        QTest::addColumn<QString>("summary");
+        QTest::addRow("all sent: nothing to say") << -1 << QStringList{} << "";
+        QTest::addRow("skips listed") << -1 << QStringList{"6282", "6284"}
+                                      << "Not sent, the chat was not ready within 10 seconds: 6282, 6284";
+        QTest::addRow("stop after a skip")
+            << 2 << QStringList{"6282"}
+            << "The send run stopped at entry 3 of 4 (6283): the browser is gone\n"
+               "Before it: 1 sent, 1 skipped. The entries after it were not processed.\n"
+               "Not sent, the chat was not ready within 10 seconds: 6282";
+    }
+
+    void reportSummary()
+    {
+        QFETCH(int, stoppedAt);
+        QFETCH(QStringList, skipped);
+        QFETCH(QString, summary);
+        SendReport report;
+        report.total = 4;
+        report.sent = 1;
+        for (const QString &entry : skipped)
+            report.skipped.push_back(entry.toStdString());
+        if (stoppedAt >= 0) {
+            report.stoppedAt = stoppedAt;
+            report.stoppedEntry = "6283";
+            report.failure = "the browser is gone";
+        }
+        QCOMPARE(QString::fromStdString(report.summary(10.0)), summary);
+    }
+
     void emptyListDoesNothing()
     {
         setList({});
@@ -171,7 +204,7 @@ private slots:
         const QString report = dialogText(ui());
         QVERIFY2(report.contains(QStringLiteral("stopped at entry 1 of 2 (6281)")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("gone.pdf")), qPrintable(report));
-        QVERIFY2(report.contains(QStringLiteral("0 were sent and 0 skipped")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("Before it: 0 sent, 0 skipped.")), qPrintable(report));
     }
 
     void textArrivesIntact_data()
@@ -188,7 +221,8 @@ private slots:
         QTest::addRow("hash in an entry cannot cut the address") << "6281#x" << "after the hash" << "6281#x";
         // The entry goes in as it is: a percent sequence in it reaches the page decoded.
         QTest::addRow("percent in an entry") << "6281%41" << "hi" << "6281A";
-        QTest::addRow("question mark and slash in an entry") << "62?81/2" << "hi" << "62?81/2";
+        // (A "?" goes in unchanged too, see the address table; this fake server refuses it.)
+        QTest::addRow("slash in an entry") << "6281/2" << "hi" << "6281/2";
     }
 
     void textArrivesIntact()
@@ -201,7 +235,7 @@ private slots:
         setList({entry});
         send();
         const auto sent = web.events("message");
-        QCOMPARE(int(sent.size()), 1);
+        QVERIFY2(sent.size() == 1, qPrintable(dialogText(ui())));
         QCOMPARE(QString::fromStdString(sent[0].phone), phoneReceived);
         QCOMPARE(QString::fromStdString(sent[0].text), message);
     }
@@ -282,7 +316,7 @@ private slots:
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281"}));
         const QString report = dialogText(ui());
         QVERIFY2(report.contains(QStringLiteral("stopped at entry 2 of 3 (6282)")), qPrintable(report));
-        QVERIFY2(report.contains(QStringLiteral("1 were sent and 0 skipped")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("Before it: 1 sent, 0 skipped.")), qPrintable(report));
 
         // The window stays usable, and Close Application still ends everything.
         ui().pushButton_5->click();
