@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Quenvara with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan and runs
-# the unit tests there (they need no browser). Any finding fails the test it happened in.
-# Extra arguments go to ctest, e.g. scripts/test-sanitized.sh -R page_contract
+# Builds Quenvara and its tests with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan and runs them; any finding fails the test it happened in. The browser itself is
+# not instrumented, only our code. Extra arguments go to ctest, e.g. -L unit for the tests
+# that need no browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,4 +13,9 @@ cmake --build build-asan --parallel "$(nproc)"
 cd build-asan
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-ctest --label-regex '^unit$' --output-on-failure "$@"
+export LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+if [[ -n "${DISPLAY:-}" ]]; then
+    ctest --output-on-failure "$@"
+else
+    xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" ctest --output-on-failure "$@"
+fi

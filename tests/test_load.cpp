@@ -39,6 +39,9 @@ class TestLoad : public QObject {
 private slots:
     void fiveHundredNumbers()
     {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("AddressSanitizer holds freed memory back, so the figures would say nothing");
+#endif
         FakeWebClient web;
         Settings settings = OpenWindow::quickSettings(web);
         settings.pauseMin = 0.001;

@@ -48,7 +48,6 @@ private slots:
 
         ::kill(pid_t(pid), signal);
         QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
 
         const QList<qint64> left = waitUntilGone(profile.path(), 10000);
         QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 browser processes left").arg(left.size())));

@@ -29,11 +29,22 @@ protected:
     }
 };
 
-QWidget *quenvaraWindow()
+// The shown Quenvara window other than `other` (the fixture's own).
+QWidget *quenvaraWindow(const QWidget *other)
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->windowTitle() == QLatin1String("Quenvara") && widget->isVisible())
+        if (widget != other && widget->windowTitle() == QLatin1String("Quenvara") && widget->isVisible())
             return widget;
+    return nullptr;
+}
+
+// The controller behind a window: a parentless widget of its own that is never shown.
+Ui_Form *controllerOf(const QWidget *window)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *ui = qobject_cast<Ui_Form *>(widget))
+            if (ui->listView && ui->listView->window() == window)
+                return ui;
     return nullptr;
 }
 
@@ -165,8 +176,8 @@ private slots:
         web.clear();
         ShowWatcher watcher;
         qApp->installEventFilter(&watcher);
-        QTimer::singleShot(0, [] {
-            if (QWidget *window = quenvaraWindow())
+        QTimer::singleShot(0, [this] {
+            if (QWidget *window = quenvaraWindow(Form.get()))
                 window->findChild<QPushButton *>(QStringLiteral("quit"))->click();
         });
         const int status = runQuenvara(values);
@@ -188,13 +199,10 @@ private slots:
         values.profileFolder = ownProfile.path().toStdString();
         qint64 driverPid = 0;
         QTimer::singleShot(0, [&] {
-            QWidget *window = quenvaraWindow();
-            for (qint64 pid : processesMatching(QStringLiteral("--user-data-dir=") + ownProfile.path())) {
-                if (commandLine(pid).filter(QStringLiteral("--type=")).isEmpty()) {
-                    driverPid = parentProcess(pid);
-                    ::kill(pid_t(pid), SIGTERM); // the browser's main process, as if closed by hand
-                }
-            }
+            QWidget *window = quenvaraWindow(Form.get());
+            driverPid = controllerOf(window)->driver->driverProcessId();
+            for (qint64 browser : childProcesses(driverPid))
+                ::kill(pid_t(browser), SIGTERM); // as if closed by hand
             waitUntilGone(ownProfile.path());
             window->findChild<QPushButton *>(QStringLiteral("quit"))->click();
         });
