@@ -65,8 +65,8 @@ private slots:
         const QList<qint64> browsers = childProcesses(driver);
         QVERIFY(!browsers.isEmpty());
         const QStringList arguments = commandLine(browsers.first());
-        for (const char *expected : {"--silent", "--disable-notifications", "--disable-infobars", "--no-sandbox",
-                                     "--disable-popup-blocking"})
+        for (const char *expected :
+             {"--silent", "--disable-notifications", "--disable-infobars", "--no-sandbox", "--disable-popup-blocking"})
             QVERIFY2(arguments.contains(QString::fromLatin1(expected)), expected);
         QVERIFY(arguments.contains(QStringLiteral("--user-data-dir=") + profile.path()));
         QCOMPARE(QString::fromStdString(session->capabilities()["chrome"].value("userDataDir", "")), profile.path());
@@ -94,14 +94,15 @@ private slots:
         std::ifstream file(log.toStdString());
         const auto request = nlohmann::json::parse(file);
         const auto args = request["capabilities"]["alwaysMatch"]["goog:chromeOptions"]["args"];
-        const std::vector<std::string> expected{"--silent", "--disable-notifications", "--disable-infobars",
-                                                "--no-sandbox", "--disable-popup-blocking",
-                                                "user-data-dir=/some/profile"};
+        const std::vector<std::string> expected{
+            "--silent",     "--disable-notifications",  "--disable-infobars",
+            "--no-sandbox", "--disable-popup-blocking", "user-data-dir=/some/profile"};
         QCOMPARE(args.get<std::vector<std::string>>(), expected);
     }
 
     void waitsReactToChangesAndTimeOut_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("appearAfterMs");
@@ -116,6 +117,7 @@ private slots:
         QTest::addRow("never appears") << "clickable" << "#late" << -1 << 0.7 << false;
         QTest::addRow("appears after the time-out") << "present" << "late-class" << 1500 << 0.5 << false;
         QTest::addRow("zero time-out still looks once") << "clickable" << "#text" << -1 << 0.0 << true;
+        // clang-format on
     }
 
     void waitsReactToChangesAndTimeOut()

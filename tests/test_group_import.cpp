@@ -33,8 +33,7 @@ class TestGroupImport : public QObject {
 
     void openGroup(const QString &header)
     {
-        ui().driver->navigate(web.baseAddress() + "/group?header="
-                              + QUrl::toPercentEncoding(header).toStdString());
+        ui().driver->navigate(web.baseAddress() + "/group?header=" + QUrl::toPercentEncoding(header).toStdString());
     }
 
     QString dialogText()
@@ -55,6 +54,7 @@ private slots:
 
     void parse_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("header");
         QTest::addColumn<QStringList>("entries");
         QTest::addRow("numbers with plus, blanks and hyphens, then You")
@@ -74,6 +74,7 @@ private slots:
             << QString::fromUtf8("\t62 811\u00A0,\u3000中 文\u2003x") << QStringList{"62811"};
         QTest::addRow("inner white space other than blanks stays")
             << QString::fromUtf8("62\t811") << QStringList{"62\t811"};
+        // clang-format on
     }
 
     void parse()
@@ -115,8 +116,8 @@ private slots:
         for (int i = 0; i < 10000; ++i)
             header += QStringLiteral("+62 812-%1, ").arg(100000 + i);
         header += QStringLiteral("You");
-        web.addPage("large-group", "<!doctype html><meta charset=utf-8><span class=\"_315-i\">" + header.toStdString()
-                                       + "</span>");
+        web.addPage("large-group",
+                    "<!doctype html><meta charset=utf-8><span class=\"_315-i\">" + header.toStdString() + "</span>");
         ui().driver->navigate(web.baseAddress() + "/page/large-group");
         ui().pushButton_4->click();
         QCOMPARE(ui().listView->count(), 10001);

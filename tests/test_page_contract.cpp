@@ -8,6 +8,7 @@ class TestPageContract : public QObject {
 private slots:
     void percentEncode_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("encoded");
         QTest::addRow("empty") << "" << "";
@@ -18,6 +19,7 @@ private slots:
         QTest::addRow("line breaks") << "a\nb\r\n" << "a%0Ab%0D%0A";
         QTest::addRow("non-ASCII letter as UTF-8, upper-case hex") << QString::fromUtf8("é") << "%C3%A9";
         QTest::addRow("emoji as four bytes") << QString::fromUtf8("\U0001F600") << "%F0%9F%98%80";
+        // clang-format on
     }
 
     void percentEncode()
@@ -29,6 +31,7 @@ private slots:
 
     void sendAddress_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("address");
@@ -41,6 +44,7 @@ private slots:
         QTest::addRow("hash cannot cut the address") << "62#x" << "hi" << "https://web.whatsapp.com/send?phone=62%23x&text=hi";
         QTest::addRow("percent, question mark and slash stay") << "6%2?/" << "hi"
                                                               << "https://web.whatsapp.com/send?phone=6%2?/&text=hi";
+        // clang-format on
     }
 
     void sendAddress()
@@ -53,7 +57,10 @@ private slots:
         QCOMPARE(QString::fromStdString(built), address);
     }
 
-    void startAddressIsTheBaseAlone() { QCOMPARE(page::startAddress(page::kBaseAddress), std::string("https://web.whatsapp.com")); }
+    void startAddressIsTheBaseAlone()
+    {
+        QCOMPARE(page::startAddress(page::kBaseAddress), std::string("https://web.whatsapp.com"));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestPageContract)

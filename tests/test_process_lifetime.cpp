@@ -13,6 +13,7 @@ class TestProcessLifetime : public QObject {
 private slots:
     void nothingIsLeftRunning_data()
     {
+        // clang-format off
         QTest::addColumn<int>("signal");
         QTest::addRow("SIGTERM") << SIGTERM;
         QTest::addRow("SIGINT") << SIGINT;
@@ -20,6 +21,7 @@ private slots:
         QTest::addRow("SIGKILL") << SIGKILL;
         QTest::addRow("crash (SIGSEGV)") << SIGSEGV;
         QTest::addRow("abort (SIGABRT)") << SIGABRT;
+        // clang-format on
     }
 
     void nothingIsLeftRunning()

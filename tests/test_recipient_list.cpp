@@ -74,6 +74,7 @@ private slots:
 
     void loadNumbers_data()
     {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("codec"); // the locale's encoding for this row; empty: the system's
         QTest::addColumn<QStringList>("expected");
@@ -100,6 +101,7 @@ private slots:
         QTest::addRow("empty file") << QByteArray() << QByteArray() << QStringList{} << false;
         QTest::addRow("binary") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << QByteArray("UTF-8")
                                 << earlier << true;
+        // clang-format on
     }
 
     void loadNumbers()
@@ -121,11 +123,13 @@ private slots:
 
     void unreadableFiles_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("cause");
         QTest::addRow("missing") << files.filePath(QStringLiteral("missing.txt")) << "Cannot open";
         QTest::addRow("a folder") << files.path() << "is a folder";
         QTest::addRow("read error after opening") << "/proc/self/mem" << "Cannot read";
+        // clang-format on
     }
 
     void unreadableFiles()

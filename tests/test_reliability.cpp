@@ -126,12 +126,14 @@ private slots:
 
     void startupFailures_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
         QTest::addRow("no chromedriver on PATH") << "no driver" << "chromedriver was not found on PATH";
         QTest::addRow("driver refuses the browser's version") << "old driver" << "only supports Chrome version";
         QTest::addRow("no browser the driver can start") << "no display" << "session not created";
         QTest::addRow("profile held by another Quenvara") << "profile in use" << "session not created";
+        // clang-format on
     }
 
     void startupFailures()
@@ -236,10 +238,11 @@ private slots:
         timer.start();
         {
             const qint64 driver = ui.driver->driverProcessId();
-            Later closer([&] { return timer.elapsed() > 500; }, [&] {
-                for (qint64 pid : childProcesses(driver))
-                    ::kill(pid_t(pid), SIGTERM);
-            });
+            Later closer([&] { return timer.elapsed() > 500; },
+                         [&] {
+                             for (qint64 pid : childProcesses(driver))
+                                 ::kill(pid_t(pid), SIGTERM);
+                         });
             ui.pushButton_4->click();
         }
         QVERIFY(timer.elapsed() < 4000); // ended by the failure, not by the wait's time-out
@@ -249,12 +252,14 @@ private slots:
 
     void longMessages_data()
     {
+        // clang-format off
         QTest::addColumn<int>("repeat");
         QTest::addColumn<bool>("sent");
         // 100,000 characters, two of them encoded to three bytes each: well within an address.
         QTest::addRow("100,000 characters") << 10000 << true;
         // 24 encoded bytes per repeat: over two million in the address.
         QTest::addRow("longer than an address takes") << 100000 << false;
+        // clang-format on
     }
 
     void longMessages()

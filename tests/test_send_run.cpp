@@ -86,6 +86,7 @@ private slots:
 
     void pauseLineFormat_data()
     {
+        // clang-format off
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("line");
         QTest::addRow("lower bound") << 3.32 << "waiting for 3.32 sec";
@@ -93,6 +94,7 @@ private slots:
         QTest::addRow("shortest round trip") << 0.1 + 0.2 << "waiting for 0.30000000000000004 sec";
         QTest::addRow("long fraction") << 8.319999999999999 << "waiting for 8.319999999999999 sec";
         QTest::addRow("upper bound") << 8.32 << "waiting for 8.32 sec";
+        // clang-format on
     }
 
     void pauseLineFormat()
@@ -104,6 +106,7 @@ private slots:
 
     void reportSummary_data()
     {
+        // clang-format off
         QTest::addColumn<int>("stoppedAt");
         QTest::addColumn<QStringList>("skipped");
         QTest::addColumn<QString>("summary");
@@ -115,6 +118,7 @@ private slots:
             << "The send run stopped at entry 3 of 4 (6283): the browser is gone\n"
                "Before it: 1 sent, 1 skipped. The entries after it were not processed.\n"
                "Not sent, the chat was not ready within 10 seconds: 6282";
+        // clang-format on
     }
 
     void reportSummary()
@@ -209,6 +213,7 @@ private slots:
 
     void textArrivesIntact_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("phoneReceived");
@@ -223,6 +228,7 @@ private slots:
         QTest::addRow("percent in an entry") << "6281%41" << "hi" << "6281A";
         // (A "?" goes in unchanged too, see the address table; this fake server refuses it.)
         QTest::addRow("slash in an entry") << "6281/2" << "hi" << "6281/2";
+        // clang-format on
     }
 
     void textArrivesIntact()

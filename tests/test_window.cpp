@@ -85,6 +85,7 @@ private slots:
 
     void widgets_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("className");
         QTest::addColumn<QRect>("geometry");
@@ -99,6 +100,7 @@ private slots:
                                       << "Load GroupNumber";
         QTest::addRow("quit") << "quit" << "QPushButton" << QRect(480, 550, 131, 31) << "Close Application";
         QTest::addRow("pushButton_5") << "pushButton_5" << "QPushButton" << QRect(100, 550, 75, 23) << "Clear";
+        // clang-format on
     }
 
     void widgets()
@@ -124,8 +126,8 @@ private slots:
 
     void membersAreTheWidgets()
     {
-        const QList<QWidget *> members{ui->listView, ui->textEdit, ui->pushButton_2, ui->pushButton, ui->label,
-                                        ui->pushButton_3, ui->pushButton_4, ui->quit, ui->pushButton_5};
+        const QList<QWidget *> members{ui->listView,     ui->textEdit,     ui->pushButton_2, ui->pushButton,  ui->label,
+                                       ui->pushButton_3, ui->pushButton_4, ui->quit,         ui->pushButton_5};
         QCOMPARE(Form->children().size(), members.size());
         for (int i = 0; i < members.size(); ++i)
             QCOMPARE(Form->children().at(i), members.at(i)); // created in table order
@@ -142,8 +144,9 @@ private slots:
                 order << widget->objectName();
             widget = widget->nextInFocusChain();
         } while (widget != ui->listView);
-        QCOMPARE(order, (QStringList{"listView", "textEdit", "pushButton_2", "pushButton", "label", "pushButton_3",
-                                     "pushButton_4", "quit", "pushButton_5"}));
+        QCOMPARE(order,
+                 (QStringList{"listView", "textEdit", "pushButton_2", "pushButton", "label", "pushButton_3",
+                              "pushButton_4", "quit", "pushButton_5"}));
     }
 
     void windowHasNoCloseButton()

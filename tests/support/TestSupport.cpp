@@ -32,7 +32,6 @@ static QList<qint64> allProcesses()
     return ids;
 }
 
-
 // The fields of /proc/<pid>/stat after the command name: state, parent, group, ...
 static QList<QByteArray> statFields(qint64 pid)
 {
