@@ -31,12 +31,10 @@ QStringList readNumbersFile(const QString &path)
         throw NumbersFileError(QStringLiteral("\"%1\" is a folder, not a numbers file.").arg(name).toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw NumbersFileError(
-            QStringLiteral("Cannot open \"%1\": %2.").arg(name, file.errorString()).toStdString());
+        throw NumbersFileError(QStringLiteral("Cannot open \"%1\": %2.").arg(name, file.errorString()).toStdString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw NumbersFileError(
-            QStringLiteral("Cannot read \"%1\": %2.").arg(name, file.errorString()).toStdString());
+        throw NumbersFileError(QStringLiteral("Cannot read \"%1\": %2.").arg(name, file.errorString()).toStdString());
     if (bytes.contains('\0'))
         throw NumbersFileError(
             QStringLiteral("\"%1\" is not a text file (it holds NUL bytes).").arg(name).toStdString());

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <future>
 #include <iostream>
 
 Ui_Form::Ui_Form(Settings settings)
@@ -34,6 +35,8 @@ void Ui_Form::setupUi(QWidget *Form)
     listView = new QListWidget(Form);
     listView->setObjectName(QStringLiteral("listView"));
     listView->setGeometry(QRect(20, 20, 161, 521));
+    // Every entry is one line in one font: the view need not measure each of 100,000 entries.
+    listView->setUniformItemSizes(true);
     textEdit = new QTextEdit(Form);
     textEdit->setObjectName(QStringLiteral("textEdit"));
     textEdit->setGeometry(QRect(190, 20, 411, 431));
@@ -74,7 +77,18 @@ void Ui_Form::setupUi(QWidget *Form)
 
     const std::string profile = settings_.profileFolder.empty() ? defaultProfileArgument()
                                                                 : profileArgumentFor(settings_.profileFolder);
-    driver = std::make_unique<BrowserSession>(browserArguments(profile), page::startAddress(settings_.baseAddress));
+    // The browser starts on a worker thread while this thread readies the window: the start is
+    // seconds of waiting on the driver, the window's first show a fifth of a second of work here.
+    auto starting = std::async(
+        std::launch::async,
+        [arguments = browserArguments(profile), address = page::startAddress(settings_.baseAddress)] {
+            return std::make_unique<BrowserSession>(arguments, address);
+        });
+    Form->ensurePolished();
+    for (QWidget *child : Form->findChildren<QWidget *>())
+        child->ensurePolished();
+    Form->winId(); // the native window, created now rather than at show()
+    driver = starting.get();
 
     uploadF = false;
 }

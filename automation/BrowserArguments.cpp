@@ -10,8 +10,8 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> browserArguments(const std::string &profileArgument)
 {
-    return {"--silent", "--disable-notifications", "--disable-infobars", "--no-sandbox", "--disable-popup-blocking",
-            profileArgument};
+    return {"--silent",     "--disable-notifications",  "--disable-infobars",
+            "--no-sandbox", "--disable-popup-blocking", profileArgument};
 }
 
 std::string defaultProfileArgument()

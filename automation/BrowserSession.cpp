@@ -85,6 +85,8 @@ BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments,
         endSession();
         throw;
     }
+    // Only a fully started session changes hands: a failed one is cleaned up where it began.
+    process_.moveToMainThread();
 }
 
 BrowserSession::~BrowserSession()
@@ -116,12 +118,13 @@ void BrowserSession::waitUntilDriverReady()
 json BrowserSession::driverCommand(const std::string &method, const std::string &url, const json &body,
                                    milliseconds timeout)
 {
-    const std::string text = method == "GET" ? std::string() : body.dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string text = method == "GET" ? std::string()
+                                             : body.dump(-1, ' ', false, json::error_handler_t::replace);
     const auto response = http_.request(method, url, text, timeout);
     const json answer = json::parse(response.body, nullptr, false);
     if (answer.is_discarded() || !answer.is_object())
-        throw WebDriverError("", method + " " + url + " answered HTTP " + std::to_string(response.status)
-                                     + " with no JSON");
+        throw WebDriverError(
+            "", method + " " + url + " answered HTTP " + std::to_string(response.status) + " with no JSON");
     const json &value = answer.contains("value") ? answer.at("value") : answer;
     if (response.status != 200 || (value.is_object() && value.contains("error"))) {
         throw WebDriverError(value.value("error", "unknown error"), value.value("message", std::string()));
@@ -138,10 +141,13 @@ json BrowserSession::command(const std::string &method, const std::string &path,
     } catch (const WebDriverError &error) {
         // Say plainly what the operator can do about the two failures that end every later command.
         if (error.code() == "invalid session id" || error.code() == "no such window")
-            throw WebDriverError(error.code(), "the browser window is gone (closed or crashed); restart Quenvara "
-                                               "to open it again. The driver said: " + std::string(error.what()));
+            throw WebDriverError(error.code(),
+                                 "the browser window is gone (closed or crashed); restart Quenvara "
+                                 "to open it again. The driver said: "
+                                     + std::string(error.what()));
         if (error.code().empty() && !process_.isRunning())
-            throw WebDriverError("", "chromedriver is no longer running; restart Quenvara. " + std::string(error.what()));
+            throw WebDriverError("",
+                                 "chromedriver is no longer running; restart Quenvara. " + std::string(error.what()));
         throw;
     }
 }
@@ -150,9 +156,10 @@ void BrowserSession::navigate(const std::string &address)
 {
     // A longer address is dropped by the browser without a word: the page would just stay.
     if (address.size() > kMaxAddressLength)
-        throw WebDriverError("", "the address is " + std::to_string(address.size())
-                                     + " characters long; the browser takes at most "
-                                     + std::to_string(kMaxAddressLength) + " (the message is too long)");
+        throw WebDriverError("",
+                             "the address is " + std::to_string(address.size())
+                                 + " characters long; the browser takes at most " + std::to_string(kMaxAddressLength)
+                                 + " (the message is too long)");
     command("POST", "/url", {{"url", address}});
 }
 

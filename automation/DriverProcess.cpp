@@ -2,6 +2,7 @@
 
 #include "automation/AutomationErrors.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,7 +27,10 @@ namespace {
 class GroupedProcess : public QProcess {
 protected:
 #ifndef _WIN32
-    void setupChildProcess() override { setpgid(0, 0); }
+    void setupChildProcess() override
+    {
+        setpgid(0, 0);
+    }
 #endif
 };
 
@@ -110,9 +114,10 @@ DriverProcess::DriverProcess(std::chrono::milliseconds startTimeout)
 {
     const QString program = QStandardPaths::findExecutable(QString::fromLatin1(executableName()));
     if (program.isEmpty())
-        throw WebDriverError("", std::string(executableName())
-                                     + " was not found on PATH. Install ChromeDriver (on Debian: apt-get install "
-                                       "chromium-driver) or put its folder on PATH.");
+        throw WebDriverError("",
+                             std::string(executableName())
+                                 + " was not found on PATH. Install ChromeDriver (on Debian: apt-get install "
+                                   "chromium-driver) or put its folder on PATH.");
 
     process_ = std::make_unique<GroupedProcess>();
     process_->setProgram(program);
@@ -120,7 +125,8 @@ DriverProcess::DriverProcess(std::chrono::milliseconds startTimeout)
     process_->setStandardErrorFile(QProcess::nullDevice());
     process_->start(QIODevice::ReadOnly);
     if (!process_->waitForStarted())
-        throw WebDriverError("", "cannot start " + program.toStdString() + ": " + process_->errorString().toStdString());
+        throw WebDriverError("",
+                             "cannot start " + program.toStdString() + ": " + process_->errorString().toStdString());
     pid_ = process_->processId();
 #ifndef _WIN32
     watchdog_ = startWatchdog(pid_t(pid_), watchdogPipe_);
@@ -174,6 +180,12 @@ bool DriverProcess::isRunning() const
 {
     // waitForFinished(0) notices an exit even while no event loop runs (during a send run).
     return process_ && process_->state() != QProcess::NotRunning && !process_->waitForFinished(0);
+}
+
+void DriverProcess::moveToMainThread()
+{
+    if (QCoreApplication::instance() && process_ && process_->thread() != QCoreApplication::instance()->thread())
+        process_->moveToThread(QCoreApplication::instance()->thread());
 }
 
 void DriverProcess::stop()

@@ -22,6 +22,10 @@ public:
     long long processId() const;
     bool isRunning() const;
 
+    // Hands the process over to the application's main thread, which uses and ends it, when it
+    // was started on another thread.
+    void moveToMainThread();
+
     // Ends the driver and the browser processes it started: politely first, then by force.
     void stop();
 

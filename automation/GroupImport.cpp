@@ -45,7 +45,8 @@ std::string trimUnicodeSpace(const std::string &text)
 
 bool hasAsciiLetter(const std::string &text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 } // namespace
@@ -74,7 +75,8 @@ std::vector<std::string> parseGroupHeader(const std::string &text)
     size_t start = 0;
     for (;;) {
         const size_t comma = withoutYou.find(',', start);
-        const std::string piece = withoutYou.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string piece = withoutYou.substr(start,
+                                                    comma == std::string::npos ? std::string::npos : comma - start);
         if (!hasAsciiLetter(piece))
             entries.push_back(trimUnicodeSpace(piece));
         if (comma == std::string::npos)

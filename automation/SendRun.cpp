@@ -28,8 +28,8 @@ std::string SendReport::summary(double chatTimeout) const
         return joined;
     };
     if (stoppedAt) {
-        text = "The send run stopped at entry " + std::to_string(*stoppedAt + 1) + " of " + std::to_string(total)
-            + " (" + stoppedEntry + "): " + failure + "\nBefore it: " + std::to_string(sent) + " sent, "
+        text = "The send run stopped at entry " + std::to_string(*stoppedAt + 1) + " of " + std::to_string(total) + " ("
+            + stoppedEntry + "): " + failure + "\nBefore it: " + std::to_string(sent) + " sent, "
             + std::to_string(skipped.size()) + " skipped. The entries after it were not processed.";
     }
     if (!skipped.empty()) {
