@@ -1,0 +1,343 @@
+#include "WindowFigures.h"
+
+#include "BenchPages.h"
+#include "FakeWebClient.h"
+#include "ProcessInfo.h"
+
+#include "app/Application.h"
+#include "app/FileDialog.h"
+#include "app/NumbersFile.h"
+#include "app/Ui_Form.h"
+#include "automation/BrowserArguments.h"
+#include "automation/GroupImport.h"
+#include "automation/HttpConnection.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <thread>
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void progress(const std::string &text)
+{
+    std::cerr << "bench: " << text << std::endl;
+}
+
+QString numbersFile(const QString &folder, int count)
+{
+    return QDir(folder).filePath(QStringLiteral("numbers-%1.txt").arg(count));
+}
+
+void writeNumbersFile(const QString &path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    QByteArray text;
+    text.reserve(count * 14);
+    for (int i = 0; i < count; ++i)
+        text += "62812" + QByteArray::number(10000000 + i) + '\n';
+    file.write(text);
+}
+
+// chromedriver, a session with the program's browser arguments and the start page: what the
+// program cannot do faster than, measured with nothing of the program in between.
+double bareStartMs(const std::string &startAddress)
+{
+    QTemporaryDir profile;
+    const std::string folder = profile.path().toStdString();
+    const json capabilities = {{"capabilities",
+                                {{"alwaysMatch",
+                                  {{"goog:chromeOptions", {{"args", browserArguments(profileArgumentFor(folder))}}},
+                                   {"timeouts", {{"implicit", 0}, {"script", 5000}}}}}}}};
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("chromedriver"));
+    if (program.isEmpty())
+        throw std::runtime_error("chromedriver is not on PATH");
+
+    const auto start = Clock::now();
+    QProcess driver;
+    driver.setStandardErrorFile(QProcess::nullDevice());
+    driver.start(program, {QStringLiteral("--port=0")}, QIODevice::ReadOnly);
+    static const QRegularExpression portLine(QStringLiteral("started successfully on port (\\d+)"));
+    std::string url;
+    QElapsedTimer limit;
+    limit.start();
+    while (url.empty() && limit.elapsed() < 20000) {
+        if (!driver.canReadLine() && !driver.waitForReadyRead(1000))
+            continue;
+        while (url.empty() && driver.canReadLine()) {
+            const auto match = portLine.match(QString::fromLocal8Bit(driver.readLine()));
+            if (match.hasMatch())
+                url = "http://127.0.0.1:" + match.captured(1).toStdString();
+        }
+    }
+    if (url.empty())
+        throw std::runtime_error("chromedriver printed no port");
+    HttpConnection http;
+    const auto created = json::parse(
+        http.request("POST", url + "/session", capabilities.dump(), std::chrono::seconds(90)).body);
+    const std::string session = url + "/session/" + created.at("value").at("sessionId").get<std::string>();
+    const auto loaded = http.request("POST", session + "/url", json{{"url", startAddress}}.dump(),
+                                     std::chrono::seconds(60));
+    const double elapsed = millisecondsSince(start);
+    if (loaded.status != 200)
+        throw std::runtime_error("the bare start could not load the start page: " + loaded.body);
+
+    const long long driverPid = driver.processId();
+    http.request("DELETE", session, "", std::chrono::seconds(15));
+    driver.terminate();
+    if (!driver.waitForFinished(5000)) {
+        driver.kill();
+        driver.waitForFinished(3000);
+    }
+    QElapsedTimer gone;
+    gone.start();
+    while (!procinfo::browserProcesses(driverPid, folder).empty() && gone.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return elapsed;
+}
+
+std::map<std::string, double> runWindowProcessOnce(const QString &executable, const QStringList &arguments,
+                                                   double &spawnedAt)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    spawnedAt = wallMilliseconds();
+    child.start(executable, arguments, QIODevice::ReadOnly);
+    if (!child.waitForFinished(240000)) {
+        child.kill();
+        child.waitForFinished(3000);
+        throw std::runtime_error("the window process did not finish");
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error("the window process failed (status " + std::to_string(child.exitCode()) + ")");
+    std::map<std::string, double> values;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 2)
+            values[parts[0].toStdString()] = parts[1].toDouble();
+    }
+    return values;
+}
+
+// Notes the first paint of a widget, or of any widget of a window.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget *target, bool wholeWindow)
+        : target_(target)
+        , wholeWindow_(wholeWindow)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    // The wall-clock time of the first paint, or a negative value when none came in time.
+    double wait(int milliseconds)
+    {
+        QTimer heartbeat;
+        heartbeat.start(10);
+        QElapsedTimer timer;
+        timer.start();
+        while (paintedAt_ < 0 && timer.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        return paintedAt_;
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && paintedAt_ < 0) {
+            auto *widget = qobject_cast<QWidget *>(object);
+            if (widget && (widget == target_ || (wholeWindow_ && widget->window() == target_)))
+                paintedAt_ = wallMilliseconds();
+        }
+        return false;
+    }
+
+private:
+    QWidget *target_;
+    bool wholeWindow_;
+    double paintedAt_ = -1;
+};
+
+void settle(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void print(const char *key, double value)
+{
+    std::printf("%s %.3f\n", key, value);
+}
+
+// Presses a button of the window and returns the time until the list has been painted again.
+double pressAndPaint(QPushButton *button, QListWidget *list)
+{
+    PaintWatch paint(list->viewport(), false);
+    const double start = wallMilliseconds();
+    button->click();
+    const double painted = paint.wait(120000);
+    if (painted < 0)
+        throw std::runtime_error("the list was not painted after " + button->text().toStdString());
+    return painted - start;
+}
+
+void measureScale(Ui_Form &ui, const std::string &base, const QString &folder)
+{
+    settle(500);
+    print("resident_idle_kib", double(procinfo::residentKiB().value_or(-1)));
+
+    const QString hundredThousand = numbersFile(folder, 100000);
+    Samples read;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = Clock::now();
+        if (readNumbersFile(hundredThousand).size() != 100000)
+            throw std::runtime_error("the 100,000 numbers file did not read back");
+        read.add(millisecondsSince(start));
+    }
+    print("read100k_ms", read.median());
+
+    FileDialog::setNextAnswer(hundredThousand);
+    print("load100k_ms", pressAndPaint(ui.pushButton, ui.listView));
+    if (ui.listView->count() != 100000)
+        throw std::runtime_error("Load Number did not load 100,000 numbers");
+    settle(500);
+    print("resident100k_kib", double(procinfo::residentKiB().value_or(-1)));
+
+    FileDialog::setNextAnswer(numbersFile(folder, 1000000));
+    print("load1m_ms", pressAndPaint(ui.pushButton, ui.listView));
+    if (ui.listView->count() != 1000000)
+        throw std::runtime_error("Load Number did not load 1,000,000 numbers");
+    settle(500);
+    print("resident1m_kib", double(procinfo::residentKiB().value_or(-1)));
+    print("clear1m_ms", pressAndPaint(ui.pushButton_5, ui.listView));
+
+    const std::string header = bench::groupHeader(kGroupMembers);
+    Samples parse;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        if (parseGroupHeader(header).size() != size_t(kGroupMembers))
+            throw std::runtime_error("the group header did not parse into its members");
+        parse.add(millisecondsSince(start));
+    }
+    print("group_parse_ms", parse.median());
+    ui.driver->navigate(base + "/page/group");
+    settle(200);
+    print("group_load_ms", pressAndPaint(ui.pushButton_4, ui.listView));
+    print("group_entries", ui.listView->count());
+}
+
+} // namespace
+
+int runWindowProcess(int argc, char **argv)
+{
+    const double mainAt = wallMilliseconds();
+    QApplication application(argc, argv);
+    const double applicationAt = wallMilliseconds();
+    if (argc < 3) {
+        std::cerr << "usage: " << argv[0] << " --window <base address> [<numbers folder>]\n";
+        return 2;
+    }
+    const std::string base = argv[2];
+    const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    try {
+        // As runQuenvara builds it, with the browser aimed at the fake web client.
+        QTemporaryDir profile;
+        Settings settings;
+        settings.baseAddress = base;
+        settings.profileFolder = profile.path().toStdString();
+        QWidget Form;
+        Ui_Form ui(settings);
+        prepareWindow(Form, ui);
+        const double sessionAt = wallMilliseconds();
+        PaintWatch paint(&Form, true);
+        Form.show();
+        const double shownAt = paint.wait(30000);
+        if (shownAt < 0)
+            throw std::runtime_error("the window was not painted");
+        print("main", mainAt);
+        print("application", applicationAt);
+        print("session", sessionAt);
+        print("shown", shownAt);
+        if (!folder.isEmpty())
+            measureScale(ui, base, folder);
+        std::fflush(stdout);
+    } catch (const std::exception &error) {
+        std::cerr << "bench window process: " << error.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+WindowFigures measureWindow(FakeWebClient &web, int pairs, const QString &benchExecutable)
+{
+    WindowFigures figures;
+    QTemporaryDir folder;
+    writeNumbersFile(numbersFile(folder.path(), 100000), 100000);
+    writeNumbersFile(numbersFile(folder.path(), 1000000), 1000000);
+    web.addPage("group", bench::groupPage(kGroupMembers));
+    const std::string base = web.baseAddress();
+
+    for (int i = 0; i < pairs; ++i) {
+        const bool last = i == pairs - 1;
+        const auto program = [&] {
+            progress(last ? "program start-up, then the list at scale" : "program start-up");
+            QStringList arguments{QStringLiteral("--window"), QString::fromStdString(base)};
+            if (last)
+                arguments << folder.path();
+            double spawnedAt = 0;
+            const auto values = runWindowProcessOnce(benchExecutable, arguments, spawnedAt);
+            figures.program.add(values.at("shown") - spawnedAt);
+            figures.untilMain.add(values.at("main") - spawnedAt);
+            figures.untilApplication.add(values.at("application") - spawnedAt);
+            figures.untilSession.add(values.at("session") - spawnedAt);
+            figures.showToPaint.add(values.at("shown") - values.at("session"));
+            if (!last)
+                return;
+            figures.residentIdleKiB = (long long)values.at("resident_idle_kib");
+            figures.resident100kKiB = (long long)values.at("resident100k_kib");
+            figures.resident1MKiB = (long long)values.at("resident1m_kib");
+            figures.read100kMs = values.at("read100k_ms");
+            figures.load100kMs = values.at("load100k_ms");
+            figures.load1MMs = values.at("load1m_ms");
+            figures.clear1MMs = values.at("clear1m_ms");
+            figures.groupParseMs = values.at("group_parse_ms");
+            figures.groupLoadMs = values.at("group_load_ms");
+            figures.groupEntries = int(values.at("group_entries"));
+        };
+        const auto bare = [&] {
+            progress("bare browser start");
+            figures.bare.add(bareStartMs(base));
+        };
+        // Alternate which goes first, so that neither always follows the other's clean-up.
+        if (i % 2) {
+            program();
+            bare();
+        } else {
+            bare();
+            program();
+        }
+    }
+    return figures;
+}
