@@ -11,18 +11,6 @@
 
 using namespace testsupport;
 
-namespace {
-
-QStringList entriesOf(const QListWidget *list)
-{
-    QStringList entries;
-    for (int row = 0; row < list->count(); ++row)
-        entries << list->item(row)->text();
-    return entries;
-}
-
-} // namespace
-
 class TestGroupImport : public QObject {
     Q_OBJECT
 
@@ -34,12 +22,6 @@ class TestGroupImport : public QObject {
     void openGroup(const QString &header)
     {
         ui().driver->navigate(web.baseAddress() + "/group?header=" + QUrl::toPercentEncoding(header).toStdString());
-    }
-
-    QString dialogText()
-    {
-        auto *text = ui().error_dialog->findChild<QTextEdit *>();
-        return ui().error_dialog->isVisible() && text ? text->toPlainText() : QString();
     }
 
 private slots:
@@ -104,7 +86,7 @@ private slots:
         ui().pushButton_4->click();
         QVERIFY(timer.elapsed() >= 1000);
         QCOMPARE(entriesOf(ui().listView), QStringList{"kept"});
-        const QString shown = dialogText();
+        const QString shown = dialogText(ui());
         QVERIFY2(shown.startsWith(QStringLiteral("Klik group di Browser sebelum tekan butan ini ")), qPrintable(shown));
         QVERIFY2(shown.endsWith(QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load")),
                  qPrintable(shown));
@@ -132,8 +114,8 @@ private slots:
         QTRY_VERIFY(childProcesses(ui().driver->driverProcessId()).isEmpty());
         ui().pushButton_4->click();
         QCOMPARE(entriesOf(ui().listView), QStringList{"kept"});
-        QVERIFY2(dialogText().contains(QStringLiteral("Load GroupNumber stopped, the list is unchanged")),
-                 qPrintable(dialogText()));
+        QVERIFY2(dialogText(ui()).contains(QStringLiteral("Load GroupNumber stopped, the list is unchanged")),
+                 qPrintable(dialogText(ui())));
         ui().quit->click();
         QVERIFY(waitUntilGone(window->profile.path()).isEmpty());
     }

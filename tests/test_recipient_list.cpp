@@ -1,4 +1,5 @@
 #include "FakeWebClient.h"
+#include "OpenWindow.h"
 
 #include "app/Application.h"
 #include "app/FileDialog.h"
@@ -9,18 +10,6 @@
 #include <QtWidgets>
 
 #include <unistd.h>
-
-namespace {
-
-QStringList entriesOf(const QListWidget *list)
-{
-    QStringList entries;
-    for (int row = 0; row < list->count(); ++row)
-        entries << list->item(row)->text();
-    return entries;
-}
-
-} // namespace
 
 class TestRecipientList : public QObject {
     Q_OBJECT

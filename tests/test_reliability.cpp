@@ -16,12 +16,6 @@ using namespace testsupport;
 
 namespace {
 
-QString dialogText(const Ui_Form &ui)
-{
-    auto *text = ui.error_dialog->findChild<QTextEdit *>();
-    return ui.error_dialog->isVisible() && text ? text->toPlainText() : QString();
-}
-
 void killBrowser(const Ui_Form &ui)
 {
     for (qint64 pid : childProcesses(ui.driver->driverProcessId()))

@@ -35,12 +35,6 @@ QList<double> pauseLengths(const std::string &output)
     return lengths;
 }
 
-QString dialogText(const Ui_Form &ui)
-{
-    auto *text = ui.error_dialog->findChild<QTextEdit *>();
-    return ui.error_dialog->isVisible() && text ? text->toPlainText() : QString();
-}
-
 QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
 {
     QStringList phones;

@@ -5,7 +5,10 @@
 #include "app/Application.h"
 #include "app/Ui_Form.h"
 
+#include <QErrorMessage>
+#include <QListWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <iostream>
@@ -46,6 +49,22 @@ struct OpenWindow {
     QWidget Form;
     std::unique_ptr<Ui_Form> ui;
 };
+
+// The entries of the recipient list, in order.
+inline QStringList entriesOf(const QListWidget *list)
+{
+    QStringList entries;
+    for (int row = 0; row < list->count(); ++row)
+        entries << list->item(row)->text();
+    return entries;
+}
+
+// What the error dialog shows, or nothing while it is hidden.
+inline QString dialogText(const Ui_Form &ui)
+{
+    auto *text = ui.error_dialog->findChild<QTextEdit *>();
+    return ui.error_dialog->isVisible() && text ? text->toPlainText() : QString();
+}
 
 // Captures what is written to std::cout while it lives.
 class CoutCapture {
