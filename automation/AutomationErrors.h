@@ -27,3 +27,19 @@ public:
 private:
     std::string code_;
 };
+
+// A WebDriverError whose cause is the connection: the driver could not be reached (refused,
+// reset) or did not answer in time. cause() is the transport's own words.
+class ConnectionError : public WebDriverError {
+public:
+    ConnectionError(const std::string &cause, const std::string &request)
+        : WebDriverError("", cause + " (" + request + ")")
+        , cause_(cause)
+    {
+    }
+
+    const std::string &cause() const { return cause_; }
+
+private:
+    std::string cause_;
+};

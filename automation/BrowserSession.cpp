@@ -3,8 +3,6 @@
 #include "automation/AutomationErrors.h"
 #include "automation/WaitScript.h"
 
-#include <QThread>
-
 #include <chrono>
 #include <sstream>
 
@@ -21,6 +19,7 @@ constexpr milliseconds kCommandTimeout = seconds(330);
 // catches a page whose timers the browser throttles.
 constexpr milliseconds kWaitSlice = seconds(1);
 constexpr milliseconds kScriptTimeout = seconds(5);
+constexpr milliseconds kDriverEndGrace = milliseconds(500);
 
 std::string cssClassSelector(const std::string &className)
 {
@@ -67,8 +66,8 @@ bool interruptedByPageChange(const WebDriverError &error)
 } // namespace
 
 BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress)
+    : process_(http_)
 {
-    waitUntilDriverReady();
     const json capabilities = {
         {"capabilities",
          {{"alwaysMatch",
@@ -85,34 +84,11 @@ BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments,
         endSession();
         throw;
     }
-    // Only a fully started session changes hands: a failed one is cleaned up where it began.
-    process_.moveToMainThread();
 }
 
 BrowserSession::~BrowserSession()
 {
     endSession();
-}
-
-void BrowserSession::waitUntilDriverReady()
-{
-    const auto deadline = steady_clock::now() + seconds(20);
-    std::string last = "no answer";
-    while (steady_clock::now() < deadline) {
-        if (!process_.isRunning())
-            throw WebDriverError("", "chromedriver exited before it was ready");
-        try {
-            const auto response = http_.request("GET", process_.url() + "/status", "", seconds(2));
-            const json status = json::parse(response.body, nullptr, false);
-            if (!status.is_discarded() && status["value"].value("ready", false))
-                return;
-            last = response.body;
-        } catch (const WebDriverError &error) {
-            last = error.what();
-        }
-        QThread::msleep(20);
-    }
-    throw WebDriverError("", "chromedriver did not become ready within 20 seconds (" + last + ")");
 }
 
 json BrowserSession::driverCommand(const std::string &method, const std::string &url, const json &body,
@@ -123,8 +99,9 @@ json BrowserSession::driverCommand(const std::string &method, const std::string 
     const auto response = http_.request(method, url, text, timeout);
     const json answer = json::parse(response.body, nullptr, false);
     if (answer.is_discarded() || !answer.is_object())
-        throw WebDriverError(
-            "", method + " " + url + " answered HTTP " + std::to_string(response.status) + " with no JSON");
+        throw WebDriverError("",
+                             "chromedriver's answer was not WebDriver's (HTTP " + std::to_string(response.status)
+                                 + " without JSON)");
     const json &value = answer.contains("value") ? answer.at("value") : answer;
     if (response.status != 200 || (value.is_object() && value.contains("error"))) {
         throw WebDriverError(value.value("error", "unknown error"), value.value("message", std::string()));
@@ -138,6 +115,11 @@ json BrowserSession::command(const std::string &method, const std::string &path,
         throw WebDriverError("invalid session id", "the browser session has ended");
     try {
         return driverCommand(method, sessionUrl_ + path, body, kCommandTimeout);
+    } catch (const ConnectionError &error) {
+        // A killed driver's port refuses connections a moment before its exit can be seen.
+        if (process_.hasEnded(kDriverEndGrace))
+            throw WebDriverError("", "chromedriver is no longer running; restart Quenvara.");
+        throw WebDriverError("", "chromedriver did not answer: " + error.cause());
     } catch (const WebDriverError &error) {
         // Say plainly what the operator can do about the two failures that end every later command.
         if (error.code() == "invalid session id" || error.code() == "no such window")
@@ -145,9 +127,6 @@ json BrowserSession::command(const std::string &method, const std::string &path,
                                  "the browser window is gone (closed or crashed); restart Quenvara "
                                  "to open it again. The driver said: "
                                      + std::string(error.what()));
-        if (error.code().empty() && !process_.isRunning())
-            throw WebDriverError("",
-                                 "chromedriver is no longer running; restart Quenvara. " + std::string(error.what()));
         throw;
     }
 }

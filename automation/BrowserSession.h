@@ -65,10 +65,9 @@ private:
                            const nlohmann::json &body = nlohmann::json::object());
     nlohmann::json driverCommand(const std::string &method, const std::string &url, const nlohmann::json &body,
                                  std::chrono::milliseconds timeout);
-    void waitUntilDriverReady();
 
-    DriverProcess process_;
     HttpConnection http_;
+    DriverProcess process_;
     std::string sessionUrl_;
     nlohmann::json capabilities_;
 };

@@ -1,45 +1,46 @@
 #pragma once
 
+#include "automation/ChildProcess.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
 
-class QProcess;
+class HttpConnection;
 
-// The chromedriver process, found on PATH and started on a free loopback port. It and every
-// browser process it starts end with this object, whatever way the program leaves the scope.
+// The chromedriver process: found beside this program or on PATH, started on a free loopback
+// port that we choose, and ready once it says so on /status. Its output is never read, so
+// that nothing depends on how it is wired (a wrapper, a Linux driver under Wine). It and
+// every browser process it starts end with this object, whatever way the program leaves.
 class DriverProcess {
 public:
-    // Starts the driver and reads the port it prints. Throws WebDriverError when the driver is
-    // not on PATH, does not start, or prints no port within the time-out.
-    explicit DriverProcess(std::chrono::milliseconds startTimeout = std::chrono::seconds(20));
-    ~DriverProcess();
-    DriverProcess(const DriverProcess &) = delete;
-    DriverProcess &operator=(const DriverProcess &) = delete;
+    // Starts the driver and waits until it is ready. Throws WebDriverError when the driver is
+    // missing, exits, or does not answer within the time-out; nothing is left running then.
+    explicit DriverProcess(HttpConnection &http, std::chrono::milliseconds startTimeout = std::chrono::seconds(20));
 
     // "http://127.0.0.1:<port>"
     const std::string &url() const { return url_; }
-    long long processId() const;
-    bool isRunning() const;
+    long long processId() const { return pid_; }
 
-    // Hands the process over to the application's main thread, which uses and ends it, when it
-    // was started on another thread.
-    void moveToMainThread();
+    // True once the driver has been seen to end, waiting at most `grace` for that: a driver
+    // that was just killed may still be closing when its port already refuses connections.
+    bool hasEnded(std::chrono::milliseconds grace);
 
     // Ends the driver and the browser processes it started: politely first, then by force.
+    // Returns within seconds, even for a driver that cannot be ended.
     void stop();
 
     // The driver's executable name on this platform.
     static const char *executableName();
+    // Its path: beside this program first (where Windows users put it), then on PATH; empty
+    // when there is none.
+    static std::string find();
 
 private:
-    std::unique_ptr<QProcess> process_;
+    enum class Start { Ready, Exited };
+    Start waitUntilReady(HttpConnection &http, std::chrono::milliseconds timeout);
+
+    std::unique_ptr<ChildProcess> process_;
     std::string url_;
     long long pid_ = 0;
-#ifdef _WIN32
-    void *job_ = nullptr;
-#else
-    long long watchdog_ = -1;
-    int watchdogPipe_ = -1;
-#endif
 };

@@ -61,7 +61,7 @@ HttpConnection::Response HttpConnection::request(const std::string &method, cons
 
     const CURLcode result = curl_easy_perform(handle_);
     if (result != CURLE_OK)
-        throw WebDriverError("", method + " " + url + " failed: " + curl_easy_strerror(result));
+        throw ConnectionError(curl_easy_strerror(result), method + " " + url);
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.status);
     return response;
 }

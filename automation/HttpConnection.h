@@ -20,7 +20,7 @@ public:
     HttpConnection(const HttpConnection &) = delete;
     HttpConnection &operator=(const HttpConnection &) = delete;
 
-    // Sends a request; a body, if any, is sent as JSON. Throws WebDriverError when the server
+    // Sends a request; a body, if any, is sent as JSON. Throws ConnectionError when the server
     // cannot be reached or does not answer within the time-out.
     Response request(const std::string &method, const std::string &url, const std::string &body,
                      std::chrono::milliseconds timeout);

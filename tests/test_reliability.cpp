@@ -2,6 +2,7 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
+#include "automation/AutomationErrors.h"
 #include "automation/BrowserArguments.h"
 
 #include <QtTest>
@@ -123,7 +124,7 @@ private slots:
         // clang-format off
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
-        QTest::addRow("no chromedriver on PATH") << "no driver" << "chromedriver was not found on PATH";
+        QTest::addRow("no chromedriver on PATH") << "no driver" << "chromedriver was not found beside Quenvara or on PATH";
         QTest::addRow("driver refuses the browser's version") << "old driver" << "only supports Chrome version";
         QTest::addRow("no browser the driver can start") << "no display" << "session not created";
         QTest::addRow("profile held by another Quenvara") << "profile in use" << "session not created";
@@ -215,10 +216,35 @@ private slots:
         const QString report = dialogText(ui);
         QVERIFY2(report.contains(QStringLiteral("chromedriver is no longer running")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("of 3")), qPrintable(report));
+        QVERIFY2(!report.contains(QStringLiteral("http://")), qPrintable(report));
         // The browser outlived its driver; Close Application still ends it.
         QVERIFY(!processesMatching(window.profile.path()).isEmpty());
         ui.quit->click();
         QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
+    }
+
+    void driverThatStopsAnsweringIsNamedPlainly()
+    {
+        QTemporaryDir driverFolder;
+        QFile::link(QStringLiteral(FAKE_CHROMEDRIVER), driverFolder.filePath(QStringLiteral("chromedriver")));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", driverFolder.path().toLocal8Bit() + ':' + path);
+        qputenv("FAKE_DRIVER_MODE", "deaf");
+        auto session = std::make_unique<BrowserSession>(browserArguments("user-data-dir=/nowhere"), web.baseAddress());
+        qputenv("PATH", path);
+        qunsetenv("FAKE_DRIVER_MODE");
+
+        const qint64 driver = session->driverProcessId();
+        try {
+            session->runScript("return 1;");
+            QFAIL("a driver that does not listen answered");
+        } catch (const WebDriverError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("chromedriver did not answer: Couldn't connect to server"));
+        }
+        QVERIFY(!commandLine(driver).isEmpty()); // it was not mistaken for a driver that ended
+        session.reset();
+        QVERIFY(commandLine(driver).isEmpty());
     }
 
     void browserClosedDuringAnImport()
