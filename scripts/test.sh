@@ -9,8 +9,10 @@ cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build-tests --parallel "$(nproc)"
 
 cd build-tests
+# One browser suite at a time on a machine: two at once starve each other's waits.
+lock=(flock /tmp/quenvara-browser.lock)
 if [[ -n "${DISPLAY:-}" ]]; then
-    ctest --output-on-failure "$@"
+    "${lock[@]}" ctest --output-on-failure "$@"
 else
-    xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" ctest --output-on-failure "$@"
+    "${lock[@]}" xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" ctest --output-on-failure "$@"
 fi
