@@ -16,4 +16,4 @@ if [[ -z "${DISPLAY:-}" ]]; then
     run=(xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "${run[@]}")
 fi
 # One browser run at a time: figures taken beside another browser run mean little.
-exec flock /tmp/quenvara-browser.lock "${run[@]}"
+exec flock --close /tmp/quenvara-browser.lock "${run[@]}"

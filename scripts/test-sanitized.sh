@@ -15,7 +15,7 @@ export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_init_
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # One browser suite at a time on a machine: two at once starve each other's waits.
-lock=(flock /tmp/quenvara-browser.lock)
+lock=(flock --close /tmp/quenvara-browser.lock)
 if [[ -n "${DISPLAY:-}" ]]; then
     "${lock[@]}" ctest --output-on-failure "$@"
 else

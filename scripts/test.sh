@@ -10,7 +10,7 @@ cmake --build build-tests --parallel "$(nproc)"
 
 cd build-tests
 # One browser suite at a time on a machine: two at once starve each other's waits.
-lock=(flock /tmp/quenvara-browser.lock)
+lock=(flock --close /tmp/quenvara-browser.lock)
 if [[ -n "${DISPLAY:-}" ]]; then
     "${lock[@]}" ctest --output-on-failure "$@"
 else
