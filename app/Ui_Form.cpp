@@ -1,11 +1,13 @@
 #include "app/Ui_Form.h"
 
+#include "app/BrowserJob.h"
 #include "app/FileDialog.h"
 #include "app/NumbersFile.h"
+#include "app/ResumeQuestion.h"
+#include "app/SendRunner.h"
 #include "automation/AutomationErrors.h"
-#include "automation/BrowserArguments.h"
+#include "automation/BrowserStart.h"
 #include "automation/GroupImport.h"
-#include "automation/SendRun.h"
 
 #include <QCoreApplication>
 #include <QErrorMessage>
@@ -16,7 +18,6 @@
 #include <QTextEdit>
 
 #include <future>
-#include <iostream>
 
 Ui_Form::Ui_Form(Settings settings)
     : settings_(std::move(settings))
@@ -25,11 +26,15 @@ Ui_Form::Ui_Form(Settings settings)
 
 Ui_Form::~Ui_Form()
 {
+    if (runner_)
+        runner_->stop();
+    job_.reset(); // waits for the run to reach its safe end
     delete error_dialog;
 }
 
 void Ui_Form::setupUi(QWidget *Form)
 {
+    form_ = Form;
     Form->resize(615, 606);
 
     listView = new QListWidget(Form);
@@ -75,15 +80,15 @@ void Ui_Form::setupUi(QWidget *Form)
     connect(listView, &QListWidget::itemDoubleClicked, this, &Ui_Form::_delTem);
     connect(quit, &QPushButton::clicked, this, &Ui_Form::closeEvent);
 
-    const std::string profile = settings_.profileFolder.empty() ? defaultProfileArgument()
-                                                                : profileArgumentFor(settings_.profileFolder);
+    marks_ = std::make_unique<EntryMarks>(listView);
+    job_ = std::make_unique<BrowserJob>(driver, settings_);
+    runner_ = std::make_unique<SendRunner>(*job_, settings_);
+    connect(runner_.get(), &SendRunner::entryChanged, this, &Ui_Form::entryChanged);
+    connect(runner_.get(), &SendRunner::finished, this, &Ui_Form::sendRunFinished);
+
     // The browser starts on a worker thread while this thread readies the window: the start is
     // seconds of waiting on the driver, the window's first show a fifth of a second of work here.
-    auto starting = std::async(
-        std::launch::async,
-        [arguments = browserArguments(profile), address = page::startAddress(settings_.baseAddress)] {
-            return std::make_unique<BrowserSession>(arguments, address);
-        });
+    auto starting = std::async(std::launch::async, [this] { return startBrowser(settings_); });
     Form->ensurePolished();
     for (QWidget *child : Form->findChildren<QWidget *>())
         child->ensurePolished();
@@ -106,6 +111,11 @@ void Ui_Form::retranslateUi(QWidget *Form)
     pushButton_5->setText(QCoreApplication::translate("Form", "Clear"));
 }
 
+bool Ui_Form::isBusy() const
+{
+    return work_ != Work::None;
+}
+
 void Ui_Form::loadFileContent()
 {
     const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Open File"), QStringLiteral("c:/"),
@@ -121,16 +131,21 @@ void Ui_Form::loadFileContent()
         return;
     }
     listView->clear();
+    marks_->clear();
     listView->addItems(entries);
 }
 
 void Ui_Form::clearlist()
 {
     listView->clear();
+    marks_->clear();
 }
 
 void Ui_Form::_delTem(QListWidgetItem *item)
 {
+    // The list is what a run reads: it holds still while one lasts.
+    if (isBusy())
+        return;
     delete listView->takeItem(listView->row(item));
 }
 
@@ -146,40 +161,168 @@ void Ui_Form::uploadFile()
 
 void Ui_Form::sendMessage()
 {
+    // During a run this button reads Stop.
+    if (runner_->isRunning()) {
+        runner_->stop();
+        pushButton_2->setEnabled(false);
+        return;
+    }
+    if (isBusy())
+        return;
+    const std::optional<QList<int>> rows = rowsToSend();
+    if (!rows)
+        return;
+    runRows_ = *rows;
+    runIndex_ = 0;
+    runSkipped_ = 0;
     std::vector<std::string> entries;
-    entries.reserve(size_t(listView->count()));
-    for (int row = 0; row < listView->count(); ++row)
+    entries.reserve(size_t(runRows_.size()));
+    for (int row : runRows_) {
+        marks_->set(row, EntryMark::None);
         entries.push_back(listView->item(row)->text().toStdString());
+    }
     std::optional<std::string> attachment;
     if (uploadF)
         attachment = openFiles2.toStdString();
+    setWork(Work::Sending);
+    runner_->start(std::move(entries), textEdit->toPlainText().toStdString(), attachment);
+}
 
-    SendRun run(*driver, settings_, std::cout);
-    const SendReport report = run.run(entries, textEdit->toPlainText().toStdString(), attachment);
-    const std::string summary = report.summary(settings_.chatTimeout);
-    if (!summary.empty())
-        showError(QString::fromStdString(summary));
+std::optional<QList<int>> Ui_Form::rowsToSend()
+{
+    QList<int> all, notSent, notReached;
+    int sent = 0, skipped = 0, leftOut = 0;
+    for (int row = 0; row < listView->count(); ++row) {
+        const EntryMark mark = marks_->at(row);
+        all << row;
+        sent += mark == EntryMark::Sent;
+        skipped += mark == EntryMark::Skipped;
+        leftOut += mark == EntryMark::NotReached;
+        if (mark != EntryMark::Sent)
+            notSent << row;
+        if (mark != EntryMark::Sent && mark != EntryMark::Skipped)
+            notReached << row;
+    }
+    // Only a run that left something undone asks; the numbers it sent are never sent again
+    // unless the operator chooses to start over.
+    if (leftOut == 0 && skipped == 0)
+        return all;
+    switch (ResumeQuestion::ask(this, notReached.size(), skipped, sent)) {
+    case ResumeQuestion::Answer::Continue: return notReached;
+    case ResumeQuestion::Answer::RetrySkipped: return notSent;
+    case ResumeQuestion::Answer::StartOver: return all;
+    case ResumeQuestion::Answer::Cancel: break;
+    }
+    return std::nullopt;
+}
+
+void Ui_Form::entryChanged(int index, EntryOutcome outcome)
+{
+    const int row = runRows_.value(index, -1);
+    switch (outcome) {
+    case EntryOutcome::Sending:
+        runIndex_ = index;
+        marks_->set(row, EntryMark::Sending);
+        if (QListWidgetItem *item = listView->item(row))
+            listView->scrollToItem(item);
+        break;
+    case EntryOutcome::Sent: marks_->set(row, EntryMark::Sent); break;
+    case EntryOutcome::Skipped:
+        ++runSkipped_;
+        marks_->set(row, EntryMark::Skipped);
+        break;
+    }
+    showProgress();
+}
+
+void Ui_Form::sendRunFinished(const SendReport &report, const QString &failure)
+{
+    if (report.stoppedAt)
+        for (int index = *report.stoppedAt; index < runRows_.size(); ++index)
+            marks_->set(runRows_[index], EntryMark::NotReached);
+    runRows_.clear();
+    setWork(Work::None);
+    if (closing_) {
+        closeEvent();
+        return;
+    }
+    const QString summary = !failure.isEmpty() ? failure
+                                               : QString::fromStdString(report.summary(settings_.chatTimeout));
+    if (!summary.isEmpty())
+        showError(summary);
 }
 
 void Ui_Form::groupLoad()
 {
-    std::vector<std::string> members;
-    try {
-        members = importGroupMembers(*driver, settings_.groupHeaderTimeout);
-    } catch (const TimeoutError &) {
-        error_dialog->showMessage(QStringLiteral("Klik group di Browser sebelum tekan butan ini ") + QLatin1Char('\n')
-                                  + QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load"));
+    if (isBusy())
         return;
-    } catch (const std::exception &error) {
-        showError(QStringLiteral("Load GroupNumber stopped, the list is unchanged: %1")
-                      .arg(QString::fromStdString(error.what())));
+    struct Result {
+        std::vector<std::string> members;
+        bool noGroup = false;
+        std::string failure;
+    };
+    auto result = std::make_shared<Result>();
+    setWork(Work::Importing);
+    job_->start(
+        [result, timeout = settings_.groupHeaderTimeout](BrowserSession &session) {
+            try {
+                result->members = importGroupMembers(session, timeout);
+            } catch (const TimeoutError &) {
+                result->noGroup = true;
+            } catch (const std::exception &error) {
+                result->failure = error.what();
+            }
+        },
+        [this, result](const QString &failure) {
+            setWork(Work::None);
+            if (closing_) {
+                closeEvent();
+            } else if (!failure.isEmpty()) {
+                showError(failure);
+            } else if (result->noGroup) {
+                error_dialog->showMessage(
+                    QStringLiteral("Klik group di Browser sebelum tekan butan ini ") + QLatin1Char('\n')
+                    + QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load"));
+            } else if (!result->failure.empty()) {
+                showError(QStringLiteral("Load GroupNumber stopped, the list is unchanged: %1")
+                              .arg(QString::fromStdString(result->failure)));
+            } else {
+                QStringList entries;
+                entries.reserve(int(result->members.size()));
+                for (const std::string &member : result->members)
+                    entries << QString::fromStdString(member);
+                marks_->clear(); // a changed list starts fresh
+                listView->addItems(entries);
+            }
+        });
+}
+
+void Ui_Form::setWork(Work work)
+{
+    work_ = work;
+    const bool idle = work == Work::None;
+    // Disabled controls drop input, so nothing clicked during the work acts after it.
+    for (QWidget *control : {static_cast<QWidget *>(pushButton), static_cast<QWidget *>(pushButton_3),
+                             static_cast<QWidget *>(pushButton_4), static_cast<QWidget *>(pushButton_5)})
+        control->setEnabled(idle);
+    textEdit->setReadOnly(!idle);
+    pushButton_2->setEnabled(work != Work::Importing);
+    pushButton_2->setText(work == Work::Sending ? QCoreApplication::translate("Form", "Stop")
+                                                : QCoreApplication::translate("Form", "Send Message"));
+    if (idle)
+        form_->setWindowTitle(QCoreApplication::translate("Form", "Quenvara"));
+    else
+        showProgress();
+}
+
+void Ui_Form::showProgress()
+{
+    if (work_ != Work::Sending)
         return;
-    }
-    QStringList entries;
-    entries.reserve(int(members.size()));
-    for (const std::string &member : members)
-        entries << QString::fromStdString(member);
-    listView->addItems(entries);
+    form_->setWindowTitle(QCoreApplication::translate("Form", "Quenvara — sending %1 of %2, %3 skipped")
+                              .arg(runIndex_ + 1)
+                              .arg(runRows_.size())
+                              .arg(runSkipped_));
 }
 
 void Ui_Form::showError(const QString &text)
@@ -190,6 +333,13 @@ void Ui_Form::showError(const QString &text)
 
 void Ui_Form::closeEvent()
 {
+    if (isBusy()) {
+        // Close once the run has come to its safe end (or the import to its end).
+        closing_ = true;
+        quit->setEnabled(false);
+        runner_->stop();
+        return;
+    }
     // The browser may be gone already (closed by hand); the program still ends cleanly.
     if (driver) {
         try {

@@ -118,14 +118,16 @@ json BrowserSession::command(const std::string &method, const std::string &path,
     } catch (const ConnectionError &error) {
         // A killed driver's port refuses connections a moment before its exit can be seen.
         if (process_.hasEnded(kDriverEndGrace))
-            throw WebDriverError("", "chromedriver is no longer running; restart Quenvara.");
+            throw WebDriverError("",
+                                 "chromedriver is no longer running; the next Send Message or Load GroupNumber "
+                                 "starts it again.");
         throw WebDriverError("", "chromedriver did not answer: " + error.cause());
     } catch (const WebDriverError &error) {
         // Say plainly what the operator can do about the two failures that end every later command.
         if (error.code() == "invalid session id" || error.code() == "no such window")
             throw WebDriverError(error.code(),
-                                 "the browser window is gone (closed or crashed); restart Quenvara "
-                                 "to open it again. The driver said: "
+                                 "the browser window is gone (closed or crashed); the next Send Message or "
+                                 "Load GroupNumber opens it again. The driver said: "
                                      + std::string(error.what()));
         throw;
     }
@@ -205,6 +207,16 @@ std::string BrowserSession::textOf(const Element &element)
 void BrowserSession::closeWindow()
 {
     command("DELETE", "/window");
+}
+
+bool BrowserSession::isAlive()
+{
+    try {
+        command("GET", "/window");
+        return true;
+    } catch (const WebDriverError &) {
+        return false;
+    }
 }
 
 void BrowserSession::endSession()

@@ -48,6 +48,9 @@ public:
     std::string textOf(const Element &element);
 
     void closeWindow();
+    // False when the browser's window is gone (closed by hand, crashed) or the driver does
+    // not answer: every later operation would fail then.
+    bool isAlive();
     // Ends the session and stops the driver and the browser. Never throws: a browser that is
     // already gone is simply cleaned up.
     void endSession();

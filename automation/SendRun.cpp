@@ -2,11 +2,31 @@
 
 #include "automation/AutomationErrors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <thread>
+
+using namespace std::chrono;
+
+namespace {
+
+// How often a wait that a stop may end looks at the stop flag.
+constexpr double kStopCheckSeconds = 0.25;
+
+// Unwinds a run from wherever the operator's stop met it.
+struct Stopped {};
+
+std::string secondsText(double seconds)
+{
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+} // namespace
 
 std::string pauseLine(double seconds)
 {
@@ -29,14 +49,14 @@ std::string SendReport::summary(double chatTimeout) const
     };
     if (stoppedAt) {
         text = "The send run stopped at entry " + std::to_string(*stoppedAt + 1) + " of " + std::to_string(total) + " ("
-            + stoppedEntry + "): " + failure + "\nBefore it: " + std::to_string(sent) + " sent, "
-            + std::to_string(skipped.size()) + " skipped. The entries after it were not processed.";
+            + stoppedEntry + "): " + (stoppedByOperator() ? "you stopped it." : failure)
+            + "\nBefore it: " + std::to_string(sent) + " sent, " + std::to_string(skipped.size()) + " skipped. "
+            + (stoppedByOperator() ? "It and the entries after it were not processed."
+                                   : "The entries after it were not processed.");
     }
     if (!skipped.empty()) {
-        std::ostringstream seconds;
-        seconds << chatTimeout;
-        text += (text.empty() ? "" : "\n") + std::string("Not sent, the chat was not ready within ") + seconds.str()
-            + " seconds: " + list(skipped);
+        text += (text.empty() ? "" : "\n") + std::string("Not sent, the chat was not ready within ")
+            + secondsText(chatTimeout) + " seconds: " + list(skipped);
     }
     return text;
 }
@@ -58,10 +78,20 @@ SendReport SendRun::run(const std::vector<std::string> &entries, const std::stri
     for (int index = 0; index < report.total; ++index) {
         const std::string &entry = entries[static_cast<size_t>(index)];
         try {
-            if (sendTo(entry, encodedMessage, attachment))
+            throwIfStopping();
+            if (listener_)
+                listener_(index, EntryOutcome::Sending);
+            const bool sent = sendTo(entry, encodedMessage, attachment);
+            if (sent)
                 ++report.sent;
             else
                 report.skipped.push_back(entry);
+            if (listener_)
+                listener_(index, sent ? EntryOutcome::Sent : EntryOutcome::Skipped);
+        } catch (const Stopped &) {
+            report.stoppedAt = index;
+            report.stoppedEntry = entry;
+            break;
         } catch (const std::exception &error) {
             report.stoppedAt = index;
             report.stoppedEntry = entry;
@@ -75,18 +105,22 @@ SendReport SendRun::run(const std::vector<std::string> &entries, const std::stri
 bool SendRun::sendTo(const std::string &entry, const std::string &encodedMessage,
                      const std::optional<std::string> &attachment)
 {
+    committed_ = false;
     session_.navigate(page::sendAddress(settings_.baseAddress, entry, encodedMessage));
     session_.runScript(page::kBeforeUnloadScript);
     try {
-        session_.waitUntilClickable(page::kSendControl.value, settings_.chatTimeout);
+        waitUntilClickable(page::kSendControl, settings_.chatTimeout);
     } catch (const TimeoutError &) {
         return false;
     }
     if (attachment)
         sendAttachment(*attachment);
     waits();
+    throwIfStopping();
     clickAncestor(page::kSendControl, 1);
-    std::this_thread::sleep_for(std::chrono::duration<double>(settings_.settleSeconds));
+    // Not cut short by a stop: the next thing to leave this page may be the program itself.
+    std::this_thread::sleep_for(duration<double>(settings_.settleSeconds));
+    committed_ = false;
     return true;
 }
 
@@ -96,13 +130,16 @@ void SendRun::sendAttachment(const std::string &path)
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error))
         throw WebDriverError("", "the attachment " + path + " no longer exists or is not a file");
-    session_.waitUntilClickable(page::kAttachControl.value, settings_.controlTimeout);
+    waitUntilClickable(page::kAttachControl, settings_.controlTimeout);
     clickAncestor(page::kAttachControl, 2);
     session_.typeInto(session_.findElement(page::kFileInput), path);
-    session_.waitUntilClickable(page::kAttachmentSendControl.value, settings_.controlTimeout);
+    waitUntilClickable(page::kAttachmentSendControl, settings_.controlTimeout);
     waits();
+    throwIfStopping();
     clickAncestor(page::kAttachmentSendControl, 1);
-    session_.waitUntilClickable(page::kSendControl.value, settings_.controlTimeout);
+    // The file is on its way: this entry gets its message too, whatever happens to the run.
+    committed_ = true;
+    waitUntilClickable(page::kSendControl, settings_.controlTimeout);
 }
 
 void SendRun::clickAncestor(const page::Locator &locator, int levels)
@@ -121,8 +158,41 @@ void SendRun::waits()
     out_ << pauseLine(seconds) << '\n' << std::flush;
     out_.clear();
     try {
-        session_.waitUntilClickable(page::kPacingProbe.value, seconds);
+        waitUntilClickable(page::kPacingProbe, seconds);
     } catch (const TimeoutError &) {
         // The ordinary end of a pause.
     }
+}
+
+void SendRun::waitUntilClickable(const page::Locator &control, double seconds)
+{
+    if (!stop_ || committed_) {
+        session_.waitUntilClickable(control.value, seconds);
+        return;
+    }
+    // In short slices, so that a stop ends the wait within a fraction of a second.
+    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
+    for (;;) {
+        throwIfStopping();
+        const double left = duration<double>(deadline - steady_clock::now()).count();
+        try {
+            session_.waitUntilClickable(control.value, std::clamp(left, 0.0, kStopCheckSeconds));
+            return;
+        } catch (const TimeoutError &) {
+            if (left <= kStopCheckSeconds)
+                throw TimeoutError("\"" + std::string(control.value) + "\" was not clickable within "
+                                   + secondsText(seconds) + " s");
+        }
+    }
+}
+
+bool SendRun::stopping() const
+{
+    return stop_ && *stop_ && !committed_;
+}
+
+void SendRun::throwIfStopping() const
+{
+    if (stopping())
+        throw Stopped{};
 }

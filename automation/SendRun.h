@@ -3,21 +3,28 @@
 #include "automation/BrowserSession.h"
 #include "automation/Settings.h"
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+// What became of one entry of a run, as the run goes.
+enum class EntryOutcome { Sending, Sent, Skipped };
+
 // What a send run did, for the operator.
 struct SendReport {
     int total = 0;
     int sent = 0;
     std::vector<std::string> skipped; // the chat was not ready in time
-    // Set when a failure ended the run at that entry.
+    // Set when the run ended early at that entry, which got nothing: a failure, or the
+    // operator's stop.
     std::optional<int> stoppedAt;
     std::string stoppedEntry;
-    std::string failure;
+    std::string failure; // empty when the operator stopped the run
+    bool stoppedByOperator() const { return stoppedAt && failure.empty(); }
 
     // Plain-text lines for the operator; empty when everything was sent.
     std::string summary(double chatTimeout) const;
@@ -27,10 +34,19 @@ struct SendReport {
 // through the web client's send address, pausing before every click on a send control.
 class SendRun {
 public:
+    // Told on the run's own thread as each entry starts and ends.
+    using Listener = std::function<void(int index, EntryOutcome outcome)>;
+
     SendRun(BrowserSession &session, const Settings &settings, std::ostream &out);
 
+    // Once `stop` turns true the run ends at its next safe point: at once while nothing has
+    // been sent to the current entry (its pause or chat wait ends early), else once that
+    // entry has its message too.
+    void setStopFlag(const std::atomic<bool> *stop) { stop_ = stop; }
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+
     // Never throws for a failure of the browser: a failure ends the run at its entry and is
-    // recorded in the report.
+    // recorded in the report, as is a stop.
     SendReport run(const std::vector<std::string> &entries, const std::string &message,
                    const std::optional<std::string> &attachment);
 
@@ -44,11 +60,18 @@ private:
                 const std::optional<std::string> &attachment);
     void sendAttachment(const std::string &path);
     void clickAncestor(const page::Locator &locator, int levels);
+    void waitUntilClickable(const page::Locator &control, double seconds);
+    bool stopping() const;
+    void throwIfStopping() const;
 
     BrowserSession &session_;
     const Settings &settings_;
     std::ostream &out_;
     std::mt19937_64 random_;
+    const std::atomic<bool> *stop_ = nullptr;
+    Listener listener_;
+    // Something was sent to the current entry: a stop waits until it has its message too.
+    bool committed_ = false;
 };
 
 // "waiting for <d> sec", d the shortest decimal that reads back as the same double, always with

@@ -72,8 +72,8 @@ private slots:
     void twoImportsAppendTwice()
     {
         openGroup(QStringLiteral("+62 811-1, +62 812-2, Budi, You"));
-        ui().pushButton_4->click();
-        ui().pushButton_4->click();
+        QVERIFY(clickAndWait(ui(), ui().pushButton_4));
+        QVERIFY(clickAndWait(ui(), ui().pushButton_4));
         QCOMPARE(entriesOf(ui().listView), (QStringList{"kept", "628111", "628122", "628111", "628122"}));
         QVERIFY(!ui().error_dialog->isVisible());
     }
@@ -83,7 +83,7 @@ private slots:
         ui().driver->navigate(web.baseAddress() + "/group");
         QElapsedTimer timer;
         timer.start();
-        ui().pushButton_4->click();
+        QVERIFY(clickAndWait(ui(), ui().pushButton_4));
         QVERIFY(timer.elapsed() >= 1000);
         QCOMPARE(entriesOf(ui().listView), QStringList{"kept"});
         const QString shown = dialogText(ui());
@@ -101,21 +101,28 @@ private slots:
         web.addPage("large-group",
                     "<!doctype html><meta charset=utf-8><span class=\"_315-i\">" + header.toStdString() + "</span>");
         ui().driver->navigate(web.baseAddress() + "/page/large-group");
-        ui().pushButton_4->click();
+        QVERIFY(clickAndWait(ui(), ui().pushButton_4));
         QCOMPARE(ui().listView->count(), 10001);
         QCOMPARE(ui().listView->item(10000)->text(), QStringLiteral("62812109999"));
     }
 
-    void browserClosedByHand()
+    void browserClosedByHandComesBack()
     {
         openGroup(QStringLiteral("+62 811"));
-        for (qint64 pid : childProcesses(ui().driver->driverProcessId()))
+        const qint64 oldDriver = ui().driver->driverProcessId();
+        for (qint64 pid : childProcesses(oldDriver))
             ::kill(pid_t(pid), SIGTERM);
-        QTRY_VERIFY(childProcesses(ui().driver->driverProcessId()).isEmpty());
-        ui().pushButton_4->click();
+        QTRY_VERIFY(childProcesses(oldDriver).isEmpty());
+        // A new browser opens on the start page, where no group is open.
+        QVERIFY(clickAndWait(ui(), ui().pushButton_4));
+        QVERIFY(ui().driver->driverProcessId() != oldDriver);
         QCOMPARE(entriesOf(ui().listView), QStringList{"kept"});
-        QVERIFY2(dialogText(ui()).contains(QStringLiteral("Load GroupNumber stopped, the list is unchanged")),
-                 qPrintable(dialogText(ui())));
+        QVERIFY2(dialogText(ui()).startsWith(QStringLiteral("Klik group di Browser")), qPrintable(dialogText(ui())));
+
+        ui().error_dialog->hide();
+        openGroup(QStringLiteral("+62 811"));
+        QVERIFY(clickAndWait(ui(), ui().pushButton_4));
+        QCOMPARE(entriesOf(ui().listView), (QStringList{"kept", "62811"}));
         ui().quit->click();
         QVERIFY(waitUntilGone(window->profile.path()).isEmpty());
     }

@@ -66,7 +66,7 @@ private slots:
         timer.start();
         {
             CoutCapture quiet;
-            window.ui->pushButton_2->click();
+            QVERIFY(clickAndWait(*window.ui, window.ui->pushButton_2));
         }
         const qint64 elapsed = timer.elapsed();
         running = false;

@@ -173,33 +173,77 @@ private slots:
         if (first) {
             // The first program keeps its browser and works on.
             first->ui->driver->navigate(web.baseAddress() + "/group?header=62811");
-            first->ui->pushButton_4->click();
+            QVERIFY(clickAndWait(*first->ui, first->ui->pushButton_4));
             QCOMPARE(first->ui->listView->count(), 1);
         } else {
             QVERIFY(waitUntilGone(profile.path()).isEmpty());
         }
     }
 
-    void browserClosedWhileIdle()
+    void browserClosedWhileIdleComesBack_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("gone");
+        QTest::addRow("browser closed by hand") << "browser";
+        QTest::addRow("chromedriver killed") << "driver";
+        // clang-format on
+    }
+
+    void browserClosedWhileIdleComesBack()
+    {
+        QFETCH(QString, gone);
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        const qint64 oldDriver = ui.driver->driverProcessId();
+        if (gone == QLatin1String("browser")) {
+            killBrowser(ui);
+        } else {
+            ::kill(pid_t(oldDriver), SIGKILL);
+            QTRY_VERIFY(commandLine(oldDriver).isEmpty());
+        }
+        ui.listView->addItems({"6281", "6282"});
+        ui.textEdit->setPlainText(QStringLiteral("after the restart"));
+        ui.uploadF = false;
+
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(web.events("message").size(), size_t(2));
+        QVERIFY2(!ui.error_dialog->isVisible(), qPrintable(dialogText(ui)));
+        const qint64 newDriver = ui.driver->driverProcessId();
+        QVERIFY(newDriver != oldDriver);
+        QVERIFY(commandLine(oldDriver).isEmpty());
+        // The same profile, so the operator stays signed in; the list and message are kept.
+        QCOMPARE(QString::fromStdString(ui.driver->capabilities()["chrome"].value("userDataDir", "")),
+                 window.profile.path());
+        QCOMPARE(entriesOf(ui.listView), (QStringList{"6281", "6282"}));
+
+        ui.quit->click();
+        QVERIFY(commandLine(newDriver).isEmpty());
+        QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
+    }
+
+    void noNewBrowserIsExplainedAndTheWindowStays()
     {
         OpenWindow window(OpenWindow::quickSettings(web));
         Ui_Form &ui = *window.ui;
         killBrowser(ui);
-
-        ui.listView->addItems({"6281", "6282"});
-        ui.pushButton_2->click();
-        QVERIFY2(dialogText(ui).contains(QStringLiteral("stopped at entry 1 of 2 (6281): the browser window is gone")),
+        ui.listView->addItems({"6281"});
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", pathWithoutChromedriver());
+        const bool ended = clickAndWait(ui, ui.pushButton_2);
+        qputenv("PATH", path);
+        QVERIFY(ended);
+        QVERIFY2(dialogText(ui).contains(QStringLiteral("could not open the browser again")),
                  qPrintable(dialogText(ui)));
+        QVERIFY2(dialogText(ui).contains(QStringLiteral("chromedriver was not found")), qPrintable(dialogText(ui)));
+        QVERIFY(web.events("message").empty());
+        QCOMPARE(entriesOf(ui.listView), QStringList{"6281"});
+        QVERIFY(window.Form.isVisible());
+
+        // With the driver back, the next Send Message goes through.
         ui.error_dialog->hide();
-        ui.pushButton_4->click();
-        QVERIFY2(dialogText(ui).contains(QStringLiteral("Load GroupNumber stopped, the list is unchanged: the browser "
-                                                        "window is gone")),
-                 qPrintable(dialogText(ui)));
-        QCOMPARE(ui.listView->count(), 2);
-
-        const qint64 driver = ui.driver->driverProcessId();
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(web.events("message").size(), size_t(1));
         ui.quit->click();
-        QVERIFY(commandLine(driver).isEmpty());
         QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
     }
 
@@ -211,7 +255,7 @@ private slots:
         const qint64 driver = ui.driver->driverProcessId();
         {
             Later killer([&] { return !web.events("message").empty(); }, [&] { ::kill(pid_t(driver), SIGKILL); });
-            ui.pushButton_2->click();
+            QVERIFY(clickAndWait(ui, ui.pushButton_2));
         }
         const QString report = dialogText(ui);
         QVERIFY2(report.contains(QStringLiteral("chromedriver is no longer running")), qPrintable(report));
@@ -263,7 +307,7 @@ private slots:
                              for (qint64 pid : childProcesses(driver))
                                  ::kill(pid_t(pid), SIGTERM);
                          });
-            ui.pushButton_4->click();
+            QVERIFY(clickAndWait(ui, ui.pushButton_4));
         }
         QVERIFY(timer.elapsed() < 4000); // ended by the failure, not by the wait's time-out
         QVERIFY2(dialogText(ui).contains(QStringLiteral("Load GroupNumber stopped")), qPrintable(dialogText(ui)));
@@ -295,7 +339,7 @@ private slots:
         ui.textEdit->setPlainText(message);
         ui.listView->addItems({"6281", "6282"});
         CoutCapture capture;
-        ui.pushButton_2->click();
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
 
         const nlohmann::json log = ui.driver->runScript("return window.sent || [];");
         if (sent) {
@@ -358,7 +402,7 @@ private slots:
         ui.openFiles2 = attachment;
 
         OutputCapture capture;
-        ui.pushButton_2->click();
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
         const QString output = capture.text();
 
         QCOMPARE(web.events("message").size(), size_t(1));

@@ -63,7 +63,8 @@ class TestSendRun : public QObject {
     std::string send()
     {
         CoutCapture capture;
-        ui().pushButton_2->click();
+        if (!clickAndWait(ui(), ui().pushButton_2))
+            QTest::qFail("the send run did not end", __FILE__, __LINE__);
         return capture.text();
     }
 
@@ -268,7 +269,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         CoutCapture capture;
-        slow.ui->pushButton_2->click();
+        QVERIFY(clickAndWait(*slow.ui, slow.ui->pushButton_2));
         QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(QString::fromStdString(capture.text()), QStringLiteral("waiting for 6.0 sec\n"));
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281"}));
@@ -283,7 +284,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         CoutCapture capture;
-        real.ui->pushButton_2->click();
+        QVERIFY(clickAndWait(*real.ui, real.ui->pushButton_2));
         const qint64 elapsed = timer.elapsed();
         const QList<double> lengths = pauseLengths(capture.text());
         QCOMPARE(lengths.size(), 1);

@@ -5,14 +5,19 @@
 #include "app/Application.h"
 #include "app/Ui_Form.h"
 
+#include <QElapsedTimer>
 #include <QErrorMessage>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QWidget>
 
 #include <iostream>
-#include <sstream>
+#include <mutex>
+#include <streambuf>
+#include <string>
 
 // Quenvara's window as start-up builds it, shown, with its browser on the fake web client and
 // a profile folder of its own.
@@ -59,6 +64,18 @@ inline QStringList entriesOf(const QListWidget *list)
     return entries;
 }
 
+// Clicks a button of the window, then lets the event loop run until the send run or group
+// import that it started is over. False when it was still going after `ms`.
+inline bool clickAndWait(const Ui_Form &ui, QPushButton *button, int ms = 600000)
+{
+    button->click();
+    QElapsedTimer timer;
+    timer.start();
+    while (ui.isBusy() && timer.elapsed() < ms)
+        QTest::qWait(10);
+    return !ui.isBusy();
+}
+
 // What the error dialog shows, or nothing while it is hidden.
 inline QString dialogText(const Ui_Form &ui)
 {
@@ -66,17 +83,38 @@ inline QString dialogText(const Ui_Form &ui)
     return ui.error_dialog->isVisible() && text ? text->toPlainText() : QString();
 }
 
-// Captures what is written to std::cout while it lives.
-class CoutCapture {
+// Captures what is written to std::cout while it lives. A send run writes from its own
+// thread, so the text may be read while the run goes on.
+class CoutCapture : private std::streambuf {
 public:
     CoutCapture()
-        : old_(std::cout.rdbuf(buffer_.rdbuf()))
+        : old_(std::cout.rdbuf(this))
     {
     }
-    ~CoutCapture() { std::cout.rdbuf(old_); }
-    std::string text() const { return buffer_.str(); }
+    ~CoutCapture() override { std::cout.rdbuf(old_); }
+    std::string text() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
 
 private:
-    std::ostringstream buffer_;
+    int overflow(int c) override
+    {
+        if (c != traits_type::eof()) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            text_ += char(c);
+        }
+        return c;
+    }
+    std::streamsize xsputn(const char *s, std::streamsize n) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_.append(s, size_t(n));
+        return n;
+    }
+
+    mutable std::mutex mutex_;
+    std::string text_;
     std::streambuf *old_;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "automation/BrowserSession.h"
+#include "automation/Settings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+// Runs one piece of work with the browser on a thread of its own, so that the window stays
+// live while it lasts. Until the work is done, that thread alone uses the session. A session
+// whose browser was closed or crashed is started anew first, on the same profile.
+class BrowserJob : public QObject {
+    Q_OBJECT
+
+public:
+    using Work = std::function<void(BrowserSession &session)>;
+    // Called on the window's thread once the work is done. `failure` says why the browser could
+    // not be opened again, in which case the work did not run; it is empty otherwise.
+    using Done = std::function<void(const QString &failure)>;
+
+    BrowserJob(std::unique_ptr<BrowserSession> &driver, const Settings &settings);
+    // Waits for running work to end.
+    ~BrowserJob() override;
+
+    bool isRunning() const { return running_; }
+    // Starts `work`; nothing else may be running. `work` must not throw.
+    void start(Work work, Done done);
+
+private:
+    std::unique_ptr<BrowserSession> &driver_;
+    const Settings &settings_;
+    std::thread thread_;
+    bool running_ = false;
+};

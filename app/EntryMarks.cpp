@@ -1,0 +1,61 @@
+#include "app/EntryMarks.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QStyle>
+
+namespace {
+
+constexpr int kMarkRole = Qt::UserRole + 1;
+
+QString tooltip(EntryMark mark)
+{
+    switch (mark) {
+    case EntryMark::Sending: return QCoreApplication::translate("Form", "Sending now");
+    case EntryMark::Sent: return QCoreApplication::translate("Form", "Sent");
+    case EntryMark::Skipped: return QCoreApplication::translate("Form", "Skipped: the chat was not ready in time");
+    case EntryMark::NotReached: return QCoreApplication::translate("Form", "Not reached: the run ended before it");
+    case EntryMark::None: break;
+    }
+    return QString();
+}
+
+} // namespace
+
+EntryMarks::EntryMarks(QListWidget *list)
+    : list_(list)
+{
+    QStyle *style = list->style();
+    icons_[int(EntryMark::Sending)] = style->standardIcon(QStyle::SP_ArrowRight);
+    icons_[int(EntryMark::Sent)] = style->standardIcon(QStyle::SP_DialogApplyButton);
+    icons_[int(EntryMark::Skipped)] = style->standardIcon(QStyle::SP_MessageBoxWarning);
+    icons_[int(EntryMark::NotReached)] = style->standardIcon(QStyle::SP_MediaPause);
+    // An emptied list holds no marks, however it was emptied.
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { marked_ = false; });
+}
+
+void EntryMarks::set(int row, EntryMark mark)
+{
+    QListWidgetItem *item = list_->item(row);
+    if (!item || at(row) == mark)
+        return;
+    item->setData(kMarkRole, int(mark));
+    item->setIcon(icons_[int(mark)]);
+    item->setToolTip(tooltip(mark));
+    marked_ = marked_ || mark != EntryMark::None;
+}
+
+EntryMark EntryMarks::at(int row) const
+{
+    const QListWidgetItem *item = list_->item(row);
+    return item ? EntryMark(item->data(kMarkRole).toInt()) : EntryMark::None;
+}
+
+void EntryMarks::clear()
+{
+    if (!marked_)
+        return;
+    for (int row = 0; row < list_->count(); ++row)
+        set(row, EntryMark::None);
+    marked_ = false;
+}

@@ -1,0 +1,31 @@
+#include "app/SendRunner.h"
+
+#include <iostream>
+#include <memory>
+
+SendRunner::SendRunner(BrowserJob &job, const Settings &settings)
+    : job_(job)
+    , settings_(settings)
+{
+    qRegisterMetaType<EntryOutcome>();
+}
+
+void SendRunner::start(std::vector<std::string> entries, std::string message, std::optional<std::string> attachment)
+{
+    stop_ = false;
+    running_ = true;
+    auto report = std::make_shared<SendReport>();
+    job_.start(
+        [this, report, entries = std::move(entries), message = std::move(message),
+         attachment = std::move(attachment)](BrowserSession &session) {
+            SendRun run(session, settings_, std::cout);
+            run.setStopFlag(&stop_);
+            // Emitted on the run's thread: queued to the window, in order.
+            run.setListener([this](int index, EntryOutcome outcome) { emit entryChanged(index, outcome); });
+            *report = run.run(entries, message, attachment);
+        },
+        [this, report](const QString &failure) {
+            running_ = false;
+            emit finished(*report, failure);
+        });
+}

@@ -1,0 +1,373 @@
+#include "FakeWebClient.h"
+#include "OpenWindow.h"
+#include "TestSupport.h"
+
+#include "app/FileDialog.h"
+#include "app/ResumeQuestion.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+using namespace testsupport;
+using Chat = FakeWebClient::Chat;
+
+namespace {
+
+QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
+{
+    QStringList phones;
+    for (const auto &event : events)
+        phones << QString::fromStdString(event.phone);
+    return phones;
+}
+
+bool chatRequested(const FakeWebClient &web, const std::string &phone)
+{
+    for (const auto &request : web.requests())
+        if (request.target.find("phone=" + phone + "&") != std::string::npos)
+            return true;
+    return false;
+}
+
+// Clicks `button` once `ready` holds, from the event loop, while a test waits for a run.
+class ClickWhen : public QObject {
+public:
+    ClickWhen(std::function<bool()> ready, QAbstractButton *button)
+        : ready_(std::move(ready))
+        , button_(button)
+    {
+        startTimer(5);
+    }
+    QElapsedTimer clickedAt;
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (!ready_())
+            return;
+        killTimer(event->timerId());
+        clickedAt.start();
+        button_->click();
+    }
+
+private:
+    std::function<bool()> ready_;
+    QAbstractButton *button_;
+};
+
+// Every title the window had, in order.
+QStringList titlesWhile(QWidget &window, const std::function<void()> &action)
+{
+    QStringList titles;
+    const auto connection = QObject::connect(&window, &QWidget::windowTitleChanged,
+                                             [&](const QString &title) { titles << title; });
+    action();
+    QObject::disconnect(connection);
+    return titles;
+}
+
+// Where the pointer must go for the X server to click the middle of a widget.
+QPoint screenCentre(const QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+bool xClick(const QPoint &at)
+{
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                              QStringLiteral("click"), QStringLiteral("1")})
+        == 0;
+}
+
+} // namespace
+
+// Watching, stopping and continuing a send run in the real window.
+class TestRunControl : public QObject {
+    Q_OBJECT
+
+    FakeWebClient web;
+    QTemporaryDir files;
+
+    // Short waits, and pauses long enough to stop a run in.
+    Settings pausing(double pause)
+    {
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.pauseMin = settings.pauseMax = pause;
+        return settings;
+    }
+
+private slots:
+    void init() { web.clear(); }
+
+    void stopEndsTheRunAtItsNextSafePoint_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("report");
+        QTest::addRow("during the chat wait") << "chat wait" << false << QStringList{}
+            << "The send run stopped at entry 1 of 2 (6281): you stopped it.\n"
+               "Before it: 0 sent, 0 skipped. It and the entries after it were not processed.";
+        QTest::addRow("during the pause before a message") << "pause" << false << QStringList{}
+            << "The send run stopped at entry 1 of 2 (6281): you stopped it.\n"
+               "Before it: 0 sent, 0 skipped. It and the entries after it were not processed.";
+        QTest::addRow("during the pause before a file") << "pause" << true << QStringList{}
+            << "The send run stopped at entry 1 of 2 (6281): you stopped it.\n"
+               "Before it: 0 sent, 0 skipped. It and the entries after it were not processed.";
+        // Its file went out: the number still gets its message, then the run ends.
+        QTest::addRow("after a file, before its message") << "file sent" << true << QStringList{"6281"}
+            << "The send run stopped at entry 2 of 2 (6282): you stopped it.\n"
+               "Before it: 1 sent, 0 skipped. It and the entries after it were not processed.";
+        // clang-format on
+    }
+
+    void stopEndsTheRunAtItsNextSafePoint()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, withFile);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, report);
+        Settings settings = pausing(4.0);
+        settings.chatTimeout = 10.0;
+        OpenWindow window(settings);
+        Ui_Form &ui = *window.ui;
+        if (when == QLatin1String("chat wait"))
+            web.setChat("6281", Chat{-1});
+        if (withFile) {
+            const QString path = files.filePath(QStringLiteral("leaflet.txt"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("leaflet") == 7);
+            ui.uploadF = true;
+            ui.openFiles2 = path;
+        }
+        ui.listView->addItems({"6281", "6282"});
+
+        CoutCapture pauses;
+        const std::function<bool()> ready = when == QLatin1String("chat wait")
+            ? std::function<bool()>([&] { return chatRequested(web, "6281"); })
+            : when == QLatin1String("pause") ? std::function<bool()>([&] { return !pauses.text().empty(); })
+                                             : std::function<bool()>([&] { return !web.events("file").empty(); });
+        ClickWhen stop(ready, ui.pushButton_2);
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+
+        QVERIFY(stop.clickedAt.isValid());
+        QCOMPARE(phonesOf(web.events("message")), messages);
+        QCOMPARE(dialogText(ui), report);
+        // A stop before anything went out ends the wait or pause well before its time.
+        if (messages.isEmpty())
+            QVERIFY2(stop.clickedAt.elapsed() < 3000, qPrintable(QString::number(stop.clickedAt.elapsed())));
+        QCOMPARE(ui.pushButton_2->text(), QStringLiteral("Send Message"));
+        QVERIFY(ui.pushButton_2->isEnabled());
+    }
+
+    void titleShowsProgressAndControlsHoldStill()
+    {
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        web.setChat("6282", Chat{-1});
+        ui.listView->addItems({"6281", "6282", "6283"});
+        QStringList seenDuring;
+        ClickWhen look(
+            [&] {
+                if (!ui.isBusy())
+                    return false;
+                for (QWidget *control :
+                     {static_cast<QWidget *>(ui.pushButton), static_cast<QWidget *>(ui.pushButton_3),
+                      static_cast<QWidget *>(ui.pushButton_4), static_cast<QWidget *>(ui.pushButton_5)})
+                    if (control->isEnabled())
+                        seenDuring << control->objectName();
+                if (!ui.textEdit->isReadOnly())
+                    seenDuring << QStringLiteral("textEdit");
+                seenDuring << ui.pushButton_2->text();
+                return true;
+            },
+            ui.quit); // clicked once the look is taken: Close Application waits for the run
+
+        // Close Application during the run: it waits for the run's end, then closes.
+        const QStringList titles = titlesWhile(window.Form, [&] {
+            QTimer::singleShot(0, ui.pushButton_2, &QPushButton::click);
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+            guard.start(120000);
+            QCOMPARE(QCoreApplication::exec(), 0);
+        });
+        QCOMPARE(seenDuring, QStringList{QStringLiteral("Stop")});
+        QVERIFY2(titles.contains(QString::fromUtf8("Quenvara — sending 1 of 3, 0 skipped")),
+                 qPrintable(titles.join('|')));
+        QCOMPARE(titles.last(), QStringLiteral("Quenvara"));
+        QVERIFY(!ui.isBusy());
+        QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
+    }
+
+    void progressCountsTheSkipped()
+    {
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        web.setChat("6282", Chat{-1});
+        ui.listView->addItems({"6281", "6282", "6283"});
+        const QStringList titles = titlesWhile(window.Form, [&] { QVERIFY(clickAndWait(ui, ui.pushButton_2)); });
+        QCOMPARE(titles,
+                 (QStringList{QString::fromUtf8("Quenvara — sending 1 of 3, 0 skipped"),
+                              QString::fromUtf8("Quenvara — sending 2 of 3, 0 skipped"),
+                              QString::fromUtf8("Quenvara — sending 2 of 3, 1 skipped"),
+                              QString::fromUtf8("Quenvara — sending 3 of 3, 1 skipped"), QStringLiteral("Quenvara")}));
+    }
+
+    void clicksThroughTheWindowSystemNeverActTwice()
+    {
+        if (qgetenv("DISPLAY").isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("needs an X display and xdotool");
+        OpenWindow window(pausing(1.5));
+        Ui_Form &ui = *window.ui;
+        window.Form.raise();
+        window.Form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.Form));
+        ui.listView->addItems({"6281", "6282"});
+        const QPoint send = screenCentre(ui.pushButton_2);
+        const QPoint load = screenCentre(ui.pushButton);
+        const QPoint clear = screenCentre(ui.pushButton_5);
+
+        CoutCapture pauses;
+        QVERIFY(xClick(send)); // starts the run, as the operator's click does
+        QTRY_VERIFY_WITH_TIMEOUT(!pauses.text().empty(), 20000);
+        // Load Number and Clear are disabled: the X server's clicks on them are dropped.
+        QVERIFY(xClick(load));
+        QVERIFY(xClick(clear));
+        QVERIFY(xClick(send)); // Stop
+        QVERIFY(xClick(send)); // once more, on the disabled Stop
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.isBusy(), 20000);
+        const size_t messages = web.events("message").size();
+        const size_t chats = web.requests().size();
+
+        QTest::qWait(2000); // whatever the window system still held would act now
+        QVERIFY(!ui.isBusy());
+        QCOMPARE(web.events("message").size(), messages);
+        QCOMPARE(web.requests().size(), chats);
+        QCOMPARE(entriesOf(ui.listView), (QStringList{"6281", "6282"}));
+        QVERIFY(FileDialog::lastRequest().caption.isEmpty()); // Load Number never asked for a file
+        QVERIFY2(dialogText(ui).contains(QStringLiteral("you stopped it")), qPrintable(dialogText(ui)));
+    }
+
+    void continueSendsOnlyTheEntriesNotReached_data()
+    {
+        // clang-format off
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("secondRun");
+        QTest::addRow("continue") << int(ResumeQuestion::Answer::Continue) << QStringList{"6283", "6284"};
+        QTest::addRow("start over") << int(ResumeQuestion::Answer::StartOver)
+                                    << QStringList{"6281", "6282", "6283", "6284"};
+        QTest::addRow("cancel") << int(ResumeQuestion::Answer::Cancel) << QStringList{};
+        // clang-format on
+    }
+
+    void continueSendsOnlyTheEntriesNotReached()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, secondRun);
+        OpenWindow window(pausing(1.0)); // time enough to stop between two numbers
+        Ui_Form &ui = *window.ui;
+        ui.listView->addItems({"6281", "6282", "6283", "6284"});
+        {
+            ClickWhen stop([&] { return web.events("message").size() == 2; }, ui.pushButton_2);
+            QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        }
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282"}));
+        QVERIFY2(dialogText(ui).startsWith(QStringLiteral("The send run stopped at entry 3 of 4 (6283)")),
+                 qPrintable(dialogText(ui)));
+        QCOMPARE(tooltips(ui),
+                 (QStringList{"Sent", "Sent", "Not reached: the run ended before it",
+                              "Not reached: the run ended before it"}));
+
+        web.clear();
+        ui.error_dialog->hide();
+        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer(answer));
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(phonesOf(web.events("message")), secondRun);
+        if (!secondRun.isEmpty())
+            QCOMPARE(tooltips(ui), (QStringList{"Sent", "Sent", "Sent", "Sent"}));
+    }
+
+    void marksAfterARunWithASkipAndRetry()
+    {
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        web.setChat("6282", Chat{-1});
+        ui.listView->addItems({"6281", "6282", "6283"});
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(tooltips(ui), (QStringList{"Sent", "Skipped: the chat was not ready in time", "Sent"}));
+        QCOMPARE(entriesOf(ui.listView), (QStringList{"6281", "6282", "6283"})); // texts unchanged
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!ui.listView->item(row)->icon().isNull());
+
+        // A slow page is often why: the skipped one is offered again, alone.
+        web.clear();
+        web.setChat("6282", Chat{});
+        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::RetrySkipped);
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(phonesOf(web.events("message")), QStringList{"6282"});
+        QCOMPARE(tooltips(ui), (QStringList{"Sent", "Sent", "Sent"}));
+    }
+
+    void aChangedListStartsFresh_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("change");
+        QTest::addRow("Clear") << "clear";
+        QTest::addRow("Load Number") << "load";
+        QTest::addRow("Load GroupNumber") << "group";
+        // clang-format on
+    }
+
+    void aChangedListStartsFresh()
+    {
+        QFETCH(QString, change);
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        web.setChat("6282", Chat{-1});
+        ui.listView->addItems({"6281", "6282"});
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(tooltips(ui).size(), 2);
+
+        if (change == QLatin1String("clear")) {
+            ui.pushButton_5->click();
+            ui.listView->addItems({"6281", "6282"});
+        } else if (change == QLatin1String("load")) {
+            const QString path = files.filePath(QStringLiteral("numbers.txt"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("6281\n6282\n") == 10);
+            file.close();
+            FileDialog::setNextAnswer(path);
+            ui.pushButton->click();
+        } else {
+            ui.driver->navigate(web.baseAddress() + "/group?header=" + QUrl::toPercentEncoding("+62 83").toStdString());
+            QVERIFY(clickAndWait(ui, ui.pushButton_4));
+        }
+        QVERIFY(tooltips(ui).isEmpty());
+        for (int row = 0; row < ui.listView->count(); ++row)
+            QVERIFY(ui.listView->item(row)->icon().isNull());
+        // No question: a Cancel queued for it would stop this run from starting.
+        web.clear();
+        web.setChat("6282", Chat{});
+        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Cancel);
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(web.events("message").size(), size_t(ui.listView->count()));
+        ResumeQuestion::setNextAnswer(std::nullopt);
+    }
+
+private:
+    // The tooltips of the entries that carry one, in list order.
+    static QStringList tooltips(const Ui_Form &ui)
+    {
+        QStringList tips;
+        for (int row = 0; row < ui.listView->count(); ++row)
+            if (!ui.listView->item(row)->toolTip().isEmpty())
+                tips << ui.listView->item(row)->toolTip();
+        return tips;
+    }
+};
+
+QTEST_MAIN(TestRunControl)
+#include "test_run_control.moc"
