@@ -2,6 +2,7 @@
 
 #include "app/FileDialog.h"
 #include "app/NumbersFile.h"
+#include "app/WindowFont.h"
 #include "automation/AutomationErrors.h"
 #include "automation/BrowserArguments.h"
 #include "automation/GroupImport.h"
@@ -66,6 +67,7 @@ void Ui_Form::setupUi(QWidget *Form)
     error_dialog->setWindowTitle(QStringLiteral("Information"));
 
     retranslateUi(Form);
+    fitTextsToWidgets(Form, {{pushButton_2, QCoreApplication::translate("Form", "Stop")}});
 
     connect(pushButton, &QPushButton::clicked, this, &Ui_Form::loadFileContent);
     connect(pushButton_2, &QPushButton::clicked, this, &Ui_Form::sendMessage);
