@@ -5,6 +5,7 @@
 #include "app/NumbersFile.h"
 #include "app/ResumeQuestion.h"
 #include "app/SendRunner.h"
+#include "app/WindowFont.h"
 #include "automation/AutomationErrors.h"
 #include "automation/BrowserStart.h"
 #include "automation/GroupImport.h"
@@ -71,6 +72,7 @@ void Ui_Form::setupUi(QWidget *Form)
     error_dialog->setWindowTitle(QStringLiteral("Information"));
 
     retranslateUi(Form);
+    fitTextsToWidgets(Form, {{pushButton_2, QCoreApplication::translate("Form", "Stop")}});
 
     connect(pushButton, &QPushButton::clicked, this, &Ui_Form::loadFileContent);
     connect(pushButton_2, &QPushButton::clicked, this, &Ui_Form::sendMessage);

@@ -14,7 +14,7 @@ for arg in "$@"; do
         --tests) packages+=(libcpp-httplib-dev xvfb xauth) ;;
         --lint) packages+=(clang-format clang-tidy cppcheck) ;;
         --icon) packages+=(librsvg2-bin) ;;
-        --screenshot) packages+=(libcpp-httplib-dev xvfb xauth imagemagick) ;;
+        --screenshot) packages+=(libcpp-httplib-dev xvfb xauth imagemagick xdotool) ;;
         *) echo "usage: scripts/install-deps.sh [--tests] [--lint] [--icon] [--screenshot]" >&2; exit 2 ;;
     esac
 done

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes docs/window.png, the README's picture of the window: Quenvara against the local fake
 # web client on a virtual X server, with a few numbers and a message filled in by hand-made
-# input files. Run it again whenever the window changes.
+# input files. Run it again whenever the window changes. To see the window at another scale:
+#   QT_SCALE_FACTOR=1.5 scripts/screenshot.sh /tmp/window-1.5.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-docs/window.png}")
 
 scripts/install-deps.sh --screenshot
 cmake -S . -B build-tests -DBUILD_TESTING=ON >/dev/null
@@ -18,12 +20,17 @@ cd packaging
 "$program" --profile "$work/profile" --demo >"$work/out.txt" 2>/dev/null &
 pid=$!
 for _ in $(seq 1 300); do grep -q ready "$work/out.txt" 2>/dev/null && break; sleep 0.1; done
+# The browser's window may have opened over it; the picture is of Quenvara's, at its own size.
+window=$(xdotool search --onlyvisible --name '^Quenvara$' | head -n 1)
+xdotool windowraise "$window"
+eval "$(xdotool getwindowgeometry --shell "$window")"
 sleep 1
-import -window root -crop 615x606+0+0 "$out"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out"
 kill "$pid"
 wait "$pid" || true
 INNER
-mkdir -p docs
-xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
-    bash "$work/shoot.sh" "$PWD/build-tests/tests/quenvara_with_fake_web_client" "$work" "$PWD/docs/window.png"
-echo "wrote docs/window.png"
+mkdir -p "$(dirname "$out")"
+# At 96 dpi the screen is a 100% one: at Xvfb's own 100 dpi the window would be drawn 1.04 times larger.
+xvfb-run --auto-servernum --server-args="-screen 0 1920x1400x24 -dpi 96" \
+    bash "$work/shoot.sh" "$PWD/build-tests/tests/quenvara_with_fake_web_client" "$work" "$out"
+echo "wrote $out"

@@ -6,6 +6,7 @@
 #include "FakeWebClient.h"
 
 #include "app/Application.h"
+#include "app/HighDpi.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 
 int main(int argc, char *argv[])
 {
+    enableHighDpi();
     QApplication application(argc, argv);
     FakeWebClient web;
     Settings settings;
