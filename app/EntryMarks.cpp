@@ -25,6 +25,9 @@ QString tooltip(EntryMark mark)
 EntryMarks::EntryMarks(QListWidget *list)
     : list_(list)
 {
+    // Marks as tall as a line of text, so that a marked list keeps its rows' height.
+    const int side = list->fontMetrics().height();
+    list->setIconSize(QSize(side, side));
     QStyle *style = list->style();
     icons_[int(EntryMark::Sending)] = style->standardIcon(QStyle::SP_ArrowRight);
     icons_[int(EntryMark::Sent)] = style->standardIcon(QStyle::SP_DialogApplyButton);

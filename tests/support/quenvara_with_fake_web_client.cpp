@@ -1,8 +1,9 @@
 // Quenvara aimed at the local fake web client instead of the real service: for tests that run
 // the program as a process of its own, and for trying the window by hand on a machine without
 // the service. Prints "ready" once the window is shown. --demo fills in a few sample numbers
-// and a message, for the README's picture.
-//   quenvara_with_fake_web_client [--profile <folder>] [--demo]
+// and a message, for the README's picture; --demo-stopped does too, then sends to them with
+// short pauses, one chat never ready, and stops the run at the fourth number, before "ready".
+//   quenvara_with_fake_web_client [--profile <folder>] [--demo | --demo-stopped]
 #include "FakeWebClient.h"
 
 #include "app/Application.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -28,18 +30,39 @@ int main(int argc, char *argv[])
     if (profile > 0 && profile + 1 < arguments.size())
         settings.profileFolder = arguments.at(profile + 1).toStdString();
 
-    const bool demo = arguments.contains(QStringLiteral("--demo"));
-    QTimer::singleShot(0, [demo] {
+    const bool stopped = arguments.contains(QStringLiteral("--demo-stopped"));
+    const bool demo = stopped || arguments.contains(QStringLiteral("--demo"));
+    if (stopped) {
+        settings.pauseMin = 0.3;
+        settings.pauseMax = 0.5;
+        settings.chatTimeout = 1.5;
+        settings.settleSeconds = 0.2;
+        web.setChat("6281298765432", FakeWebClient::Chat{-1});
+    }
+    QTimer::singleShot(0, [demo, stopped] {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (!window->isVisible() || window->windowTitle() != QLatin1String("Quenvara"))
                 continue;
             if (demo) {
                 window->findChild<QListWidget *>(QStringLiteral("listView"))
-                    ->addItems({"6281234567890", "6281298765432", "6285712345678"});
+                    ->addItems(
+                        QStringList{"6281234567890", "6281298765432", "6285712345678", "6287811112222", "6289933334444"}
+                            .mid(0, stopped ? 5 : 3));
                 window->findChild<QTextEdit *>(QStringLiteral("textEdit"))
                     ->setPlainText(QStringLiteral("Hello! Our shop opens again on Monday at 9."));
             }
-            std::cout << "ready" << std::endl;
+            if (!stopped) {
+                std::cout << "ready" << std::endl;
+                continue;
+            }
+            auto *send = window->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
+            QObject::connect(window, &QWidget::windowTitleChanged, send, [send](const QString &title) {
+                if (title.contains(QLatin1String("sending 4 of 5")))
+                    send->click(); // Stop
+                else if (title == QLatin1String("Quenvara"))
+                    std::cout << "ready" << std::endl;
+            });
+            send->click();
         }
     });
     return runQuenvara(settings);
