@@ -6,6 +6,7 @@ BrowserJob::BrowserJob(std::unique_ptr<BrowserSession> &driver, const Settings &
     : driver_(driver)
     , settings_(settings)
 {
+    connect(this, &BrowserJob::workDone, this, &BrowserJob::finish, Qt::QueuedConnection);
 }
 
 BrowserJob::~BrowserJob()
@@ -20,7 +21,8 @@ void BrowserJob::start(Work work, Done done)
     if (thread_.joinable())
         thread_.join();
     running_ = true;
-    thread_ = std::thread([this, work = std::move(work), done = std::move(done)] {
+    done_ = std::move(done);
+    thread_ = std::thread([this, work = std::move(work)] {
         QString failure;
         try {
             reopenIfGone(driver_, settings_);
@@ -31,13 +33,14 @@ void BrowserJob::start(Work work, Done done)
         if (failure.isEmpty())
             work(*driver_);
         // Back on the window's thread; dropped if this object is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, done, failure] {
-                thread_.join();
-                running_ = false;
-                done(failure);
-            },
-            Qt::QueuedConnection);
+        emit workDone(failure);
     });
+}
+
+void BrowserJob::finish(const QString &failure)
+{
+    thread_.join();
+    running_ = false;
+    Done done = std::move(done_);
+    done(failure);
 }

@@ -30,9 +30,16 @@ public:
     // Starts `work`; nothing else may be running. `work` must not throw.
     void start(Work work, Done done);
 
+signals:
+    // From the job's thread; queued to the window's.
+    void workDone(const QString &failure);
+
 private:
+    void finish(const QString &failure);
+
     std::unique_ptr<BrowserSession> &driver_;
     const Settings &settings_;
     std::thread thread_;
+    Done done_;
     bool running_ = false;
 };

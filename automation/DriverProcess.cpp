@@ -66,10 +66,11 @@ DriverProcess::DriverProcess(HttpConnection &http, milliseconds startTimeout)
             return;
         const int status = process_->exitStatus().value_or(-1);
         stop();
-        if (status == 0 || attempt == kStartAttempts)
-            throw WebDriverError("",
-                                 program + " exited at start-up (status " + std::to_string(status)
-                                     + ") without answering on port " + port + ".");
+        if (status == 0 || attempt == kStartAttempts) {
+            std::string why = program;
+            why += " exited at start-up (status " + std::to_string(status) + ") without answering on port ";
+            throw WebDriverError("", why + port + ".");
+        }
     }
 }
 

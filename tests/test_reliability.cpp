@@ -278,7 +278,6 @@ private slots:
         qputenv("PATH", path);
         qunsetenv("FAKE_DRIVER_MODE");
 
-        const qint64 driver = session->driverProcessId();
         try {
             session->runScript("return 1;");
             QFAIL("a driver that does not listen answered");
@@ -286,6 +285,7 @@ private slots:
             QCOMPARE(QString::fromUtf8(error.what()),
                      QStringLiteral("chromedriver did not answer: Couldn't connect to server"));
         }
+        const qint64 driver = session->driverProcessId();
         QVERIFY(!commandLine(driver).isEmpty()); // it was not mistaken for a driver that ended
         session.reset();
         QVERIFY(commandLine(driver).isEmpty());

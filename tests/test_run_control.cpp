@@ -187,7 +187,7 @@ private slots:
 
         // Close Application during the run: it waits for the run's end, then closes.
         const QStringList titles = titlesWhile(window.Form, [&] {
-            QTimer::singleShot(0, ui.pushButton_2, &QPushButton::click);
+            QMetaObject::invokeMethod(ui.pushButton_2, "click", Qt::QueuedConnection);
             QTimer guard;
             guard.setSingleShot(true);
             QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
