@@ -235,7 +235,8 @@ private slots:
         qApp->removeEventFilter(&watcher);
         qputenv("PATH", oldPath);
         QCOMPARE(status, 1);
-        QVERIFY2(shown.contains(QStringLiteral("chromedriver was not found beside Quenvara or on PATH")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("chromedriver was not found beside Quenvara or on PATH")),
+                 qPrintable(shown));
         QVERIFY(watcher.shownAt == FakeWebClient::Clock::time_point{}); // the window never showed
         QVERIFY(waitUntilGone(ownProfile.path()).isEmpty());
     }
