@@ -48,7 +48,7 @@ elif [[ ! -d "$kit/qt5" ]]; then
 fi
 kit=$(realpath "$kit")
 
-build=build-windows
+build=build-mingw
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/packaging/windows/toolchain.cmake" \
     -DQUENVARA_WINDOWS_KIT="$kit" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$testing" >/dev/null
 cmake --build "$build" --parallel "$(( $(nproc) < 2 ? $(nproc) : 2 ))"
