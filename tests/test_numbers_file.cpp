@@ -12,7 +12,7 @@ class TestNumbersFile : public QObject {
 
     QString write(const QByteArray &bytes)
     {
-        const QString path = folder.filePath(QStringLiteral("numbers.txt"));
+        QString path = folder.filePath(QStringLiteral("numbers.txt"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(path));
