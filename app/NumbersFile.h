@@ -15,6 +15,7 @@ public:
 // white space, blank lines skipped, in file order.
 QStringList parseNumbers(const QString &text);
 
-// Reads and decodes a numbers file in the system's locale encoding. Throws NumbersFileError
-// when the file cannot be opened or is not text in that encoding.
+// Reads and decodes a numbers file: in the encoding its byte order mark names (UTF-8, UTF-16
+// LE or BE), else in the system's locale encoding. Throws NumbersFileError when the file
+// cannot be opened or is not text in that encoding.
 QStringList readNumbersFile(const QString &path);

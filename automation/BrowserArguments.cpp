@@ -1,12 +1,6 @@
 #include "automation/BrowserArguments.h"
 
-#include "automation/AutomationErrors.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
+#include "automation/ProfileFolder.h"
 
 std::vector<std::string> browserArguments(const std::string &profileArgument)
 {
@@ -16,25 +10,11 @@ std::vector<std::string> browserArguments(const std::string &profileArgument)
 
 std::string defaultProfileArgument()
 {
-#ifdef _WIN32
-    return "user-data-dir=C:\\tolvarek";
-#else
-    const char *home = std::getenv("HOME");
-    if (!home || !*home)
-        throw WebDriverError("", "HOME is not set, so there is no place for the browser profile");
-    return profileArgumentFor((fs::path(home) / "tolvarek").string());
-#endif
+    return profileArgumentFor(defaultProfileFolder());
 }
 
 std::string profileArgumentFor(const std::string &folder)
 {
-    std::error_code error;
-    if (!fs::exists(folder, error)) {
-        fs::create_directories(folder, error);
-        if (!error)
-            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
-        if (error)
-            throw WebDriverError("", "cannot create the browser profile folder " + folder + ": " + error.message());
-    }
+    createPrivateFolder(folder);
     return "user-data-dir=" + folder;
 }

@@ -6,9 +6,9 @@
 // The browser's start arguments, in this order; the profile argument comes last.
 std::vector<std::string> browserArguments(const std::string &profileArgument);
 
-// "user-data-dir=C:\tolvarek" on Windows. Elsewhere the folder "tolvarek" in the user's home,
-// created owner-only if missing, since it holds the signed-in web session.
+// "user-data-dir=C:\tolvarek" on Windows, elsewhere the folder "tolvarek" in the user's home;
+// created for the current user alone if missing, since it holds the signed-in web session.
 std::string defaultProfileArgument();
 
-// "user-data-dir=<folder>", creating the folder owner-only if it is missing.
+// "user-data-dir=<folder>", creating the folder for the current user alone if it is missing.
 std::string profileArgumentFor(const std::string &folder);

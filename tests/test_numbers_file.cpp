@@ -1,0 +1,97 @@
+#include "app/NumbersFile.h"
+
+#include <QtTest>
+
+// How a numbers file's bytes become entries, with the system's encoding set per case: a byte
+// order mark wins over it, and binary data is refused in every encoding.
+class TestNumbersFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QTextCodec *systemCodec = QTextCodec::codecForLocale();
+
+    QString write(const QByteArray &bytes)
+    {
+        QString path = folder.filePath(QStringLiteral("numbers.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    static QByteArray utf16(const QString &text, QSysInfo::Endian order)
+    {
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+            bytes += order == QSysInfo::LittleEndian ? QByteArray{} + low + high : QByteArray{} + high + low;
+        }
+        return bytes;
+    }
+
+private slots:
+    void cleanup() { QTextCodec::setCodecForLocale(systemCodec); }
+
+    void decodes_data()
+    {
+        // clang-format off
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("system"); // the system's encoding for this case
+        QTest::addColumn<QStringList>("entries");
+        const QString text = QString::fromUtf8("6281234\r\n\r\n Zoë 62 \r\n");
+        const QStringList entries{"6281234", QString::fromUtf8("Zoë 62")};
+        const QByteArray le = utf16(text, QSysInfo::LittleEndian), be = utf16(text, QSysInfo::BigEndian);
+        QTest::addRow("UTF-8 with BOM, Windows code page") << "\xEF\xBB\xBF" + text.toUtf8() << QByteArray("windows-1252") << entries;
+        QTest::addRow("UTF-8 with BOM, UTF-8 system") << "\xEF\xBB\xBF" + text.toUtf8() << QByteArray("UTF-8") << entries;
+        QTest::addRow("UTF-16 LE with BOM (\"Unicode\")") << "\xFF\xFE" + le << QByteArray("windows-1252") << entries;
+        QTest::addRow("UTF-16 BE with BOM") << "\xFE\xFF" + be << QByteArray("windows-1252") << entries;
+        QTest::addRow("UTF-16 LE, beyond the BMP") << "\xFF\xFE" + utf16(QString::fromUtf8("62 \U0001F600\n"), QSysInfo::LittleEndian)
+                                                   << QByteArray("UTF-8") << QStringList{QString::fromUtf8("62 \U0001F600")};
+        QTest::addRow("only a BOM") << QByteArray("\xFF\xFE") << QByteArray("UTF-8") << QStringList{};
+        QTest::addRow("no BOM: Windows code page") << QByteArray("6281234\r\nZo\xEB 62\r\n") << QByteArray("windows-1252") << entries;
+        QTest::addRow("no BOM: UTF-8 system") << text.toUtf8() << QByteArray("UTF-8") << entries;
+        // clang-format on
+    }
+
+    void decodes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, system);
+        QFETCH(QStringList, entries);
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(system));
+        QCOMPARE(readNumbersFile(write(bytes)), entries);
+    }
+
+    void refuses_data()
+    {
+        // clang-format off
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("cause");
+        QTest::addRow("NUL bytes, no BOM") << QByteArray("62\n\0\0\n", 7) << "NUL";
+        QTest::addRow("PNG header") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << "not";
+        QTest::addRow("UTF-16 LE holding a NUL character") << QByteArray("\xFF\xFE" "6\0\0\0", 6) << "NUL";
+        QTest::addRow("UTF-16 LE, odd length") << QByteArray("\xFF\xFE" "6\0" "2", 5) << "UTF-16LE";
+        QTest::addRow("UTF-8 BOM, then invalid UTF-8") << QByteArray("\xEF\xBB\xBF" "62\xFF\n") << "UTF-8";
+        QTest::addRow("UTF-8 BOM, then binary") << QByteArray("\xEF\xBB\xBF" "6\0" "2", 6) << "NUL";
+        // clang-format on
+    }
+
+    void refuses()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, cause);
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+        const QString path = write(bytes);
+        try {
+            readNumbersFile(path);
+            QFAIL("the file was read");
+        } catch (const NumbersFileError &error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(message.contains(cause), qPrintable(message));
+            QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestNumbersFile)
+#include "test_numbers_file.moc"

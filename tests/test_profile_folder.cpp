@@ -1,0 +1,62 @@
+#include "FolderAccess.h"
+
+#include "automation/AutomationErrors.h"
+#include "automation/BrowserArguments.h"
+
+#include <QtTest>
+
+// The profile holds the signed-in session: a folder the program creates for it admits only the
+// operator, and one that already exists is not touched.
+class TestProfileFolder : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir parent;
+
+private slots:
+    void createdForTheOperatorAlone_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addRow("folder") << "profile";
+        QTest::addRow("folder with missing parents") << "a/b/profile";
+        QTest::addRow("non-ASCII name") << QString::fromUtf8("profil ë");
+    }
+
+    void createdForTheOperatorAlone()
+    {
+        QFETCH(QString, relative);
+        const QString folder = QDir::toNativeSeparators(parent.filePath(relative));
+        QCOMPARE(QString::fromStdString(profileArgumentFor(folder.toStdString())),
+                 QStringLiteral("user-data-dir=") + folder);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(folderaccess::othersWithAccess(folder), QString());
+        // The operator can use it.
+        QFile file(QDir(folder).filePath(QStringLiteral("Cookies")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    void existingFolderStaysAsItIs()
+    {
+        const QString folder = QDir::toNativeSeparators(parent.filePath(QStringLiteral("shared")));
+        QVERIFY(folderaccess::createOpenFolder(folder));
+        const QString before = folderaccess::othersWithAccess(folder);
+        QVERIFY(!before.isEmpty());
+        profileArgumentFor(folder.toStdString());
+        QCOMPARE(folderaccess::othersWithAccess(folder), before);
+    }
+
+    void uncreatableFolderIsAClearError()
+    {
+        QFile file(parent.filePath(QStringLiteral("a file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString folder = QDir::toNativeSeparators(parent.filePath(QStringLiteral("a file/profile")));
+        try {
+            profileArgumentFor(folder.toStdString());
+            QFAIL("no error");
+        } catch (const WebDriverError &error) {
+            QVERIFY2(QString::fromStdString(error.what()).contains(folder), error.what());
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestProfileFolder)
+#include "test_profile_folder.moc"

@@ -1,0 +1,95 @@
+#include "FakeWebClient.h"
+
+#include "automation/BrowserArguments.h"
+#include "automation/SendRun.h"
+
+#include <QtTest>
+
+#include <sstream>
+
+// A send run of the Windows build through whatever chromedriver.exe it finds (under Wine: the
+// Linux driver and browser) against the fake web client. QUENVARA_TEST_PROFILE names the
+// browser's profile folder, for a browser that cannot read this program's own paths.
+class TestSendRunWindows : public QObject {
+    Q_OBJECT
+
+    FakeWebClient web;
+    QTemporaryDir files;
+    std::unique_ptr<BrowserSession> session;
+    Settings settings;
+
+    static QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
+    {
+        QStringList phones;
+        for (const auto &event : events)
+            phones << QString::fromStdString(event.phone);
+        return phones;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        settings.baseAddress = web.baseAddress();
+        settings.chatTimeout = 3.0;
+        settings.controlTimeout = 3.0;
+        settings.pauseMin = 0.05;
+        settings.pauseMax = 0.1;
+        settings.settleSeconds = 0.05;
+        const QByteArray profile = qgetenv("QUENVARA_TEST_PROFILE");
+        const std::string folder = profile.isEmpty() ? files.filePath(QStringLiteral("profile")).toStdString()
+                                                     : profile.toStdString();
+        session = std::make_unique<BrowserSession>(browserArguments(profileArgumentFor(folder)),
+                                                   page::startAddress(settings.baseAddress));
+    }
+
+    void cleanupTestCase() { session.reset(); }
+
+    void deliversInOrder()
+    {
+        web.clear();
+        web.setChat("6282", FakeWebClient::Chat{-1}); // never ready: skipped
+        const std::string message = "Hello Zoë, 50% off & more: café ☕";
+        std::ostringstream out;
+        SendRun run(*session, settings, out);
+        const SendReport report = run.run({"6281", "6282", "6283", "6284"}, message, std::nullopt);
+        QCOMPARE(report.sent, 3);
+        QCOMPARE(report.skipped, std::vector<std::string>{"6282"});
+        QVERIFY(!report.stoppedAt);
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6283", "6284"}));
+        for (const auto &event : web.events("message"))
+            QCOMPARE(QString::fromStdString(event.text), QString::fromStdString(message));
+    }
+
+    // The file is named by a path the browser can open: under Wine a Unix path, which the
+    // Windows side reads through Wine's drive Z:.
+    void fileGoesFirst()
+    {
+        const QByteArray folder = qgetenv("QUENVARA_TEST_FILES");
+        if (folder.isEmpty())
+            QSKIP("QUENVARA_TEST_FILES names no folder that both sides can read");
+        const std::string path = folder.toStdString() + "/price list.bin";
+        QByteArray bytes;
+        for (int i = 0; i < 3000; ++i)
+            bytes.append(char(i * 7));
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        web.clear();
+        std::ostringstream out;
+        SendRun run(*session, settings, out);
+        const SendReport report = run.run({"6281", "6282"}, "See the list", path);
+        QCOMPARE(report.sent, 2);
+        QStringList order;
+        for (const auto &event : web.events())
+            if (event.kind == "file" || event.kind == "message")
+                order << QString::fromStdString(event.kind + " " + event.phone);
+        QCOMPARE(order, (QStringList{"file 6281", "message 6281", "file 6282", "message 6282"}));
+        for (const auto &event : web.events("file"))
+            QCOMPARE(QByteArray::fromStdString(event.fileBytes), bytes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSendRunWindows)
+#include "test_send_run_windows.moc"
