@@ -35,7 +35,7 @@ if [[ "${1:-}" != --under-display ]]; then
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
     fi
     # One browser suite at a time on a machine.
-    exec flock /tmp/quenvara-browser.lock xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
+    exec flock --close /tmp/quenvara-browser.lock xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
         "$0" --under-display "$screenshot"
 fi
 screenshot="${2:-0}"
