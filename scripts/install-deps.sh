@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quenvara builds and runs with, when any is missing; --tests,
-# --lint, --icon and --screenshot add what the tests, the checks, redrawing the icon and the
-# window's picture need.
+# --lint, --icon, --screenshot and --windows add what the tests, the checks, redrawing the
+# icon, the window's picture and the Windows cross-build with its Wine checks need.
 set -euo pipefail
 
 packages=(
@@ -11,11 +11,12 @@ packages=(
 )
 for arg in "$@"; do
     case "$arg" in
-        --tests) packages+=(libcpp-httplib-dev xvfb xauth) ;;
+        --tests) packages+=(libcpp-httplib-dev xvfb xauth xdotool) ;;
         --lint) packages+=(clang-format clang-tidy cppcheck) ;;
         --icon) packages+=(librsvg2-bin) ;;
         --screenshot) packages+=(libcpp-httplib-dev xvfb xauth imagemagick xdotool) ;;
-        *) echo "usage: scripts/install-deps.sh [--tests] [--lint] [--icon] [--screenshot]" >&2; exit 2 ;;
+        --windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 zip xz-utils) ;;
+        *) echo "usage: scripts/install-deps.sh [--tests] [--lint] [--icon] [--screenshot] [--windows]" >&2; exit 2 ;;
     esac
 done
 

@@ -15,18 +15,7 @@ case "${1:-}" in
     *) echo "usage: scripts/package-windows.sh [--tests]" >&2; exit 2 ;;
 esac
 
-packages=(cmake g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 zip xz-utils)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
-done
-if (( ${#missing[@]} )); then
-    sudo=""
-    [[ $(id -u) -eq 0 ]] || sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
-fi
+scripts/install-deps.sh --windows
 
 kit="${QUENVARA_WINDOWS_KIT:-../shared/windows-kit/quenvara-windows-kit.tar.xz}"
 if [[ -f "$kit" ]]; then
