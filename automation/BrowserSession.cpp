@@ -211,8 +211,10 @@ void BrowserSession::closeWindow()
 
 bool BrowserSession::isAlive()
 {
+    // A script, since it has to reach the page: the driver answers some commands from what it
+    // remembers, for a moment after the browser has gone.
     try {
-        command("GET", "/window");
+        runScript("return true;");
         return true;
     } catch (const WebDriverError &) {
         return false;

@@ -15,7 +15,7 @@ for arg in "$@"; do
         --lint) packages+=(clang-format clang-tidy cppcheck) ;;
         --icon) packages+=(librsvg2-bin) ;;
         --screenshot) packages+=(libcpp-httplib-dev xvfb xauth imagemagick xdotool) ;;
-        --windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 zip xz-utils) ;;
+        --windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 zip unzip xz-utils) ;;
         *) echo "usage: scripts/install-deps.sh [--tests] [--lint] [--icon] [--screenshot] [--windows]" >&2; exit 2 ;;
     esac
 done

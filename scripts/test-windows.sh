@@ -23,17 +23,7 @@ if [[ "${1:-}" != --under-display ]]; then
         *) echo "usage: scripts/test-windows.sh [--screenshot]" >&2; exit 2 ;;
     esac
     scripts/package-windows.sh --tests
-    scripts/install-deps.sh --tests
-    missing=()
-    for package in xdotool imagemagick unzip; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
-    done
-    if (( ${#missing[@]} )); then
-        sudo=""
-        [[ $(id -u) -eq 0 ]] || sudo="sudo"
-        $sudo apt-get update
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
-    fi
+    scripts/install-deps.sh --tests --screenshot --windows
     # One browser suite at a time on a machine.
     exec flock --close /tmp/quenvara-browser.lock xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
         "$0" --under-display "$screenshot"
