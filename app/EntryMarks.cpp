@@ -13,8 +13,10 @@ QString tooltip(EntryMark mark)
     switch (mark) {
     case EntryMark::Sending: return QCoreApplication::translate("Form", "Sending now");
     case EntryMark::Sent: return QCoreApplication::translate("Form", "Sent");
-    case EntryMark::Skipped: return QCoreApplication::translate("Form", "Skipped: the chat was not ready in time");
+    case EntryMark::Skipped: return QCoreApplication::translate("Form", "Skipped");
     case EntryMark::NotReached: return QCoreApplication::translate("Form", "Not reached: the run ended before it");
+    case EntryMark::MaybeSent:
+        return QCoreApplication::translate("Form", "Maybe sent: something went out to it, but was not confirmed");
     case EntryMark::None: break;
     }
     return QString();
@@ -33,18 +35,19 @@ EntryMarks::EntryMarks(QListWidget *list)
     icons_[int(EntryMark::Sent)] = style->standardIcon(QStyle::SP_DialogApplyButton);
     icons_[int(EntryMark::Skipped)] = style->standardIcon(QStyle::SP_MessageBoxWarning);
     icons_[int(EntryMark::NotReached)] = style->standardIcon(QStyle::SP_MediaPause);
+    icons_[int(EntryMark::MaybeSent)] = style->standardIcon(QStyle::SP_MessageBoxQuestion);
     // An emptied list holds no marks, however it was emptied.
     QObject::connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { marked_ = false; });
 }
 
-void EntryMarks::set(int row, EntryMark mark)
+void EntryMarks::set(int row, EntryMark mark, const QString &reason)
 {
     QListWidgetItem *item = list_->item(row);
-    if (!item || at(row) == mark)
+    if (!item || (at(row) == mark && reason.isEmpty()))
         return;
     item->setData(kMarkRole, int(mark));
     item->setIcon(icons_[int(mark)]);
-    item->setToolTip(tooltip(mark));
+    item->setToolTip(reason.isEmpty() ? tooltip(mark) : tooltip(mark) + QStringLiteral(": ") + reason);
     marked_ = marked_ || mark != EntryMark::None;
 }
 

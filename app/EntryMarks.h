@@ -6,7 +6,9 @@
 class QListWidget;
 
 // What the last send run did with an entry.
-enum class EntryMark { None, Sending, Sent, Skipped, NotReached };
+// MaybeSent: something went out to it but was not confirmed, so it is not sent again unless
+// the operator chooses so.
+enum class EntryMark { None, Sending, Sent, Skipped, NotReached, MaybeSent };
 
 // Each entry's outcome, shown beside its text without changing it: an icon of the desktop's
 // own style, and a tooltip in words. The marks live in the list's items, so a removed entry
@@ -15,7 +17,8 @@ class EntryMarks : public QObject {
 public:
     explicit EntryMarks(QListWidget *list);
 
-    void set(int row, EntryMark mark);
+    // `reason`, when given, is added to the mark's tooltip.
+    void set(int row, EntryMark mark, const QString &reason = QString());
     EntryMark at(int row) const;
     // Whether any entry carries a mark.
     bool any() const { return marked_; }
@@ -24,6 +27,6 @@ public:
 
 private:
     QListWidget *list_;
-    QIcon icons_[5];
+    QIcon icons_[6];
     bool marked_ = false;
 };

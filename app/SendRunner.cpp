@@ -21,7 +21,9 @@ void SendRunner::start(std::vector<std::string> entries, std::string message, st
             SendRun run(session, settings_, std::cout);
             run.setStopFlag(&stop_);
             // Emitted on the run's thread: queued to the window, in order.
-            run.setListener([this](int index, EntryOutcome outcome) { emit entryChanged(index, outcome); });
+            run.setListener([this](int index, EntryOutcome outcome, const std::string &reason) {
+                emit entryChanged(index, outcome, QString::fromStdString(reason));
+            });
             *report = run.run(entries, message, attachment);
         },
         [this, report](const QString &failure) {

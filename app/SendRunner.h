@@ -31,7 +31,7 @@ public:
 
 signals:
     // `index` counts in the entries given to start().
-    void entryChanged(int index, EntryOutcome outcome);
+    void entryChanged(int index, EntryOutcome outcome, const QString &reason);
     // `failure` is set when the browser could not be opened again; nothing was sent then.
     void finished(const SendReport &report, const QString &failure);
 

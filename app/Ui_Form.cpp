@@ -199,10 +199,11 @@ std::optional<QList<int>> Ui_Form::rowsToSend()
         all << row;
         sent += mark == EntryMark::Sent;
         skipped += mark == EntryMark::Skipped;
-        leftOut += mark == EntryMark::NotReached;
-        if (mark != EntryMark::Sent)
+        leftOut += mark == EntryMark::NotReached || mark == EntryMark::MaybeSent;
+        // A maybe-sent entry goes again only on start over: it may have had it already.
+        if (mark != EntryMark::Sent && mark != EntryMark::MaybeSent)
             notSent << row;
-        if (mark != EntryMark::Sent && mark != EntryMark::Skipped)
+        if (mark != EntryMark::Sent && mark != EntryMark::Skipped && mark != EntryMark::MaybeSent)
             notReached << row;
     }
     // Only a run that left something undone asks; the numbers it sent are never sent again
@@ -218,7 +219,7 @@ std::optional<QList<int>> Ui_Form::rowsToSend()
     return std::nullopt;
 }
 
-void Ui_Form::entryChanged(int index, EntryOutcome outcome)
+void Ui_Form::entryChanged(int index, EntryOutcome outcome, const QString &reason)
 {
     const int row = runRows_.value(index, -1);
     switch (outcome) {
@@ -231,8 +232,9 @@ void Ui_Form::entryChanged(int index, EntryOutcome outcome)
     case EntryOutcome::Sent: marks_->set(row, EntryMark::Sent); break;
     case EntryOutcome::Skipped:
         ++runSkipped_;
-        marks_->set(row, EntryMark::Skipped);
+        marks_->set(row, EntryMark::Skipped, reason);
         break;
+    case EntryOutcome::MaybeSent: marks_->set(row, EntryMark::MaybeSent, reason); break;
     }
     showProgress();
 }
@@ -240,7 +242,7 @@ void Ui_Form::entryChanged(int index, EntryOutcome outcome)
 void Ui_Form::sendRunFinished(const SendReport &report, const QString &failure)
 {
     if (report.stoppedAt)
-        for (int index = *report.stoppedAt; index < runRows_.size(); ++index)
+        for (int index = *report.stoppedAt + (report.stoppedEntryMaybeSent ? 1 : 0); index < runRows_.size(); ++index)
             marks_->set(runRows_[index], EntryMark::NotReached);
     runRows_.clear();
     setWork(Work::None);

@@ -67,7 +67,7 @@ private:
     // The rows the next run sends to: all, or after a run that left some undone, what the
     // operator chooses. Empty when the operator cancels.
     std::optional<QList<int>> rowsToSend();
-    void entryChanged(int index, EntryOutcome outcome);
+    void entryChanged(int index, EntryOutcome outcome, const QString &reason);
     void sendRunFinished(const SendReport &report, const QString &failure);
     // Enables what may be used while `work` lasts, and sets the title and Send Message's text.
     void setWork(Work work);

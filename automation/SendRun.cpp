@@ -41,10 +41,10 @@ std::string pauseLine(double seconds)
 std::string SendReport::summary(double chatTimeout) const
 {
     std::string text;
-    const auto list = [](const std::vector<std::string> &entries) {
+    const auto list = [](const std::vector<SkippedEntry> &entries) {
         std::string joined;
-        for (const std::string &entry : entries)
-            joined += (joined.empty() ? "" : ", ") + entry;
+        for (const SkippedEntry &skip : entries)
+            joined += (joined.empty() ? "" : ", ") + skip.entry;
         return joined;
     };
     if (stoppedAt) {
@@ -77,35 +77,49 @@ SendReport SendRun::run(const std::vector<std::string> &entries, const std::stri
     const std::string encodedMessage = page::percentEncode(message);
     for (int index = 0; index < report.total; ++index) {
         const std::string &entry = entries[static_cast<size_t>(index)];
+        committed_ = false;
+        clicked_ = false;
         try {
             throwIfStopping();
-            if (listener_)
-                listener_(index, EntryOutcome::Sending);
-            const bool sent = sendTo(entry, encodedMessage, attachment);
-            if (sent)
+            tell(index, EntryOutcome::Sending, {});
+            if (sendTo(entry, encodedMessage, attachment)) {
                 ++report.sent;
-            else
-                report.skipped.push_back(entry);
-            if (listener_)
-                listener_(index, sent ? EntryOutcome::Sent : EntryOutcome::Skipped);
+                tell(index, EntryOutcome::Sent, {});
+            } else {
+                const std::string reason = "not ready within " + secondsText(settings_.chatTimeout) + " s";
+                report.skipped.push_back({entry, reason});
+                tell(index, EntryOutcome::Skipped, reason);
+            }
         } catch (const Stopped &) {
-            report.stoppedAt = index;
-            report.stoppedEntry = entry;
+            stopAt(report, index, entry, {});
             break;
         } catch (const std::exception &error) {
-            report.stoppedAt = index;
-            report.stoppedEntry = entry;
-            report.failure = error.what();
+            stopAt(report, index, entry, error.what());
             break;
         }
     }
     return report;
 }
 
+void SendRun::stopAt(SendReport &report, int index, const std::string &entry, const std::string &failure)
+{
+    report.stoppedAt = index;
+    report.stoppedEntry = entry;
+    report.failure = failure;
+    report.stoppedEntryMaybeSent = clicked_;
+    if (clicked_)
+        tell(index, EntryOutcome::MaybeSent, failure.empty() ? "the run was stopped after a send click" : failure);
+}
+
+void SendRun::tell(int index, EntryOutcome outcome, const std::string &reason)
+{
+    if (listener_)
+        listener_(index, outcome, reason);
+}
+
 bool SendRun::sendTo(const std::string &entry, const std::string &encodedMessage,
                      const std::optional<std::string> &attachment)
 {
-    committed_ = false;
     session_.navigate(page::sendAddress(settings_.baseAddress, entry, encodedMessage));
     session_.runScript(page::kBeforeUnloadScript);
     try {
@@ -117,7 +131,7 @@ bool SendRun::sendTo(const std::string &entry, const std::string &encodedMessage
         sendAttachment(*attachment);
     waits();
     throwIfStopping();
-    clickAncestor(page::kSendControl, 1);
+    clickAncestor(page::kSendControl, 1, Click::Sends);
     // Not cut short by a stop: the next thing to leave this page may be the program itself.
     std::this_thread::sleep_for(duration<double>(settings_.settleSeconds));
     committed_ = false;
@@ -131,22 +145,25 @@ void SendRun::sendAttachment(const std::string &path)
     if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error))
         throw WebDriverError("", "the attachment " + path + " no longer exists or is not a file");
     waitUntilClickable(page::kAttachControl, settings_.controlTimeout);
-    clickAncestor(page::kAttachControl, 2);
+    clickAncestor(page::kAttachControl, 2, Click::Opens);
     session_.typeInto(session_.findElement(page::kFileInput), path);
     waitUntilClickable(page::kAttachmentSendControl, settings_.controlTimeout);
     waits();
     throwIfStopping();
-    clickAncestor(page::kAttachmentSendControl, 1);
+    clickAncestor(page::kAttachmentSendControl, 1, Click::Sends);
     // The file is on its way: this entry gets its message too, whatever happens to the run.
     committed_ = true;
     waitUntilClickable(page::kSendControl, settings_.controlTimeout);
 }
 
-void SendRun::clickAncestor(const page::Locator &locator, int levels)
+void SendRun::clickAncestor(const page::Locator &locator, int levels, Click click)
 {
     Element element = session_.findElement(locator);
     for (int level = 0; level < levels; ++level)
         element = session_.parentOf(element);
+    // From here on the page may have sent, whatever the driver answers.
+    if (click == Click::Sends)
+        clicked_ = true;
     session_.click(element);
 }
 

@@ -12,17 +12,30 @@
 #include <vector>
 
 // What became of one entry of a run, as the run goes.
-enum class EntryOutcome { Sending, Sent, Skipped };
+enum class EntryOutcome {
+    Sending,
+    Sent,
+    Skipped, // nothing went to it; the reason says why
+    // Something went out to it (the file, or the message's click was issued) but was not
+    // confirmed: sending to it again could send twice.
+    MaybeSent,
+};
+
+struct SkippedEntry {
+    std::string entry;
+    std::string reason;
+};
 
 // What a send run did, for the operator.
 struct SendReport {
     int total = 0;
     int sent = 0;
-    std::vector<std::string> skipped; // the chat was not ready in time
-    // Set when the run ended early at that entry, which got nothing: a failure, or the
-    // operator's stop.
+    std::vector<SkippedEntry> skipped;
+    // Set when the run ended early at that entry: a failure, or the operator's stop. The
+    // entry got nothing, unless stoppedEntryMaybeSent.
     std::optional<int> stoppedAt;
     std::string stoppedEntry;
+    bool stoppedEntryMaybeSent = false;
     std::string failure; // empty when the operator stopped the run
     bool stoppedByOperator() const { return stoppedAt && failure.empty(); }
 
@@ -34,8 +47,9 @@ struct SendReport {
 // through the web client's send address, pausing before every click on a send control.
 class SendRun {
 public:
-    // Told on the run's own thread as each entry starts and ends.
-    using Listener = std::function<void(int index, EntryOutcome outcome)>;
+    // Told on the run's own thread as each entry starts and ends; `reason` says why an entry
+    // was skipped or may have been sent, and is empty otherwise.
+    using Listener = std::function<void(int index, EntryOutcome outcome, const std::string &reason)>;
 
     SendRun(BrowserSession &session, const Settings &settings, std::ostream &out);
 
@@ -59,7 +73,10 @@ private:
     bool sendTo(const std::string &entry, const std::string &encodedMessage,
                 const std::optional<std::string> &attachment);
     void sendAttachment(const std::string &path);
-    void clickAncestor(const page::Locator &locator, int levels);
+    enum class Click { Opens, Sends };
+    void clickAncestor(const page::Locator &locator, int levels, Click click);
+    void stopAt(SendReport &report, int index, const std::string &entry, const std::string &failure);
+    void tell(int index, EntryOutcome outcome, const std::string &reason);
     void waitUntilClickable(const page::Locator &control, double seconds);
     bool stopping() const;
     void throwIfStopping() const;
@@ -72,6 +89,9 @@ private:
     Listener listener_;
     // Something was sent to the current entry: a stop waits until it has its message too.
     bool committed_ = false;
+    // A click on a send control was issued for the current entry: a failure from here on may
+    // come after something went out.
+    bool clicked_ = false;
 };
 
 // "waiting for <d> sec", d the shortest decimal that reads back as the same double, always with

@@ -125,7 +125,7 @@ private slots:
         report.total = 4;
         report.sent = 1;
         for (const QString &entry : skipped)
-            report.skipped.push_back(entry.toStdString());
+            report.skipped.push_back({entry.toStdString(), "not ready within 10 s"});
         if (stoppedAt >= 0) {
             report.stoppedAt = stoppedAt;
             report.stoppedEntry = "6283";

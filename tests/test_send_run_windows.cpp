@@ -53,7 +53,8 @@ private slots:
         SendRun run(*session, settings, out);
         const SendReport report = run.run({"6281", "6282", "6283", "6284"}, message, std::nullopt);
         QCOMPARE(report.sent, 3);
-        QCOMPARE(report.skipped, std::vector<std::string>{"6282"});
+        QCOMPARE(report.skipped.size(), size_t(1));
+        QCOMPARE(report.skipped[0].entry, std::string("6282"));
         QVERIFY(!report.stoppedAt);
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6283", "6284"}));
         for (const auto &event : web.events("message"))
