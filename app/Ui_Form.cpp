@@ -268,9 +268,9 @@ void Ui_Form::groupLoad()
     auto result = std::make_shared<Result>();
     setWork(Work::Importing);
     job_->start(
-        [result, timeout = settings_.groupHeaderTimeout](BrowserSession &session) {
+        [result, contract = &settings_.contract, timeout = settings_.groupHeaderTimeout](BrowserSession &session) {
             try {
-                result->members = importGroupMembers(session, timeout);
+                result->members = importGroupMembers(session, *contract, timeout);
             } catch (const TimeoutError &) {
                 result->noGroup = true;
             } catch (const std::exception &error) {

@@ -43,3 +43,10 @@ public:
 private:
     std::string cause_;
 };
+
+// A WebDriverError for a page whose controls the contract no longer finds: the chat opened, but
+// none of an element's locators matches. The run stops, since every number would meet it.
+class PageChangedError : public WebDriverError {
+public:
+    using WebDriverError::WebDriverError;
+};

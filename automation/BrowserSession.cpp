@@ -1,7 +1,7 @@
 #include "automation/BrowserSession.h"
 
 #include "automation/AutomationErrors.h"
-#include "automation/WaitScript.h"
+#include "automation/PageScripts.h"
 
 #include <chrono>
 #include <sstream>
@@ -42,13 +42,6 @@ json locatorBody(const page::Locator &locator)
     return {{"using", "css selector"}, {"value", locator.value}};
 }
 
-Element elementFrom(const json &value)
-{
-    if (!value.is_object() || !value.contains(kElementKey))
-        throw WebDriverError("", "the driver returned no element: " + value.dump());
-    return Element{value.at(kElementKey).get<std::string>()};
-}
-
 std::string secondsText(double seconds)
 {
     std::ostringstream text;
@@ -64,6 +57,18 @@ bool interruptedByPageChange(const WebDriverError &error)
 }
 
 } // namespace
+
+Element elementFrom(const json &value)
+{
+    if (!value.is_object() || !value.contains(kElementKey))
+        throw WebDriverError("no such element", "the driver returned no element: " + value.dump());
+    return Element{value.at(kElementKey).get<std::string>()};
+}
+
+json asArgument(const Element &element)
+{
+    return {{kElementKey, element.id}};
+}
 
 BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress)
     : process_(http_)
@@ -161,21 +166,36 @@ void BrowserSession::waitUntilClickable(const std::string &cssSelector, double s
 
 void BrowserSession::waitFor(Condition condition, const std::string &target, double seconds)
 {
+    static const std::string script = awaitScript(kAwaitControlCheck);
     const char *name = condition == Condition::Present ? "present" : "clickable";
+    const json locator = condition == Condition::Present ? json{{"className", target}} : json{{"css", target}};
+    if (!awaitInPage(script, json::array({json::array({locator}), name}), seconds).done)
+        throw TimeoutError("\"" + target + "\" was not " + name + " within " + secondsText(seconds) + " s");
+}
+
+PageWait BrowserSession::awaitInPage(const std::string &script, json arguments, double seconds)
+{
     const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
+    arguments.push_back(0);
+    PageWait last;
     // Look first, then check the deadline, so that a zero time-out still looks once.
     for (;;) {
         const auto remaining = duration_cast<milliseconds>(deadline - steady_clock::now());
-        const long long slice = std::max<long long>(0, std::min(remaining, kWaitSlice).count());
+        arguments.back() = std::max<long long>(0, std::min(remaining, kWaitSlice).count());
         try {
-            if (command("POST", "/execute/async", {{"script", kWaitScript}, {"args", {name, target, slice}}}) == true)
-                return;
+            const json answer = command("POST", "/execute/async", {{"script", script}, {"args", arguments}});
+            if (!answer.is_object())
+                throw WebDriverError("", "a wait in the page answered " + answer.dump());
+            last.done = answer.value("done", false);
+            last.value = answer.contains("value") ? answer.at("value") : json();
+            if (last.done)
+                return last;
         } catch (const WebDriverError &error) {
             if (!interruptedByPageChange(error))
                 throw;
         }
         if (steady_clock::now() >= deadline)
-            throw TimeoutError("\"" + target + "\" was not " + name + " within " + secondsText(seconds) + " s");
+            return last;
     }
 }
 

@@ -14,6 +14,18 @@ struct Element {
     std::string id;
 };
 
+// An element as a script returns it; WebDriverError when the value is none.
+Element elementFrom(const nlohmann::json &value);
+// An element as a script argument.
+nlohmann::json asArgument(const Element &element);
+
+// What an in-page wait reported: whether its condition came to hold, and its value then, or
+// its last look when time ran out.
+struct PageWait {
+    bool done = false;
+    nlohmann::json value;
+};
+
 // The one automated browser: a chromedriver process, a W3C WebDriver session on it, and the
 // operations the program uses. Every operation blocks until it is done and throws TimeoutError
 // (waits only) or WebDriverError.
@@ -37,8 +49,12 @@ public:
 
     // Returns once an element with this class exists, at once if one already does.
     void waitUntilPresent(const std::string &className, double seconds);
-    // Returns once the first match of the selector can be clicked (shown and enabled).
+    // Returns once a match of the selector can be clicked (shown and enabled).
     void waitUntilClickable(const std::string &cssSelector, double seconds);
+    // Runs an asynchronous wait script (see PageScripts.h) in slices of at most a second, with
+    // the slice's length in ms added to `arguments`, until it reports done or `seconds` have
+    // passed; a zero time still looks once. A navigation under a running slice looks again.
+    PageWait awaitInPage(const std::string &script, nlohmann::json arguments, double seconds);
 
     // The first match in document order; WebDriverError "no such element" if there is none.
     Element findElement(const page::Locator &locator);

@@ -1,6 +1,6 @@
 #include "automation/GroupImport.h"
 
-#include "automation/PageContract.h"
+#include "automation/PageElements.h"
 
 #include <algorithm>
 
@@ -85,8 +85,11 @@ std::vector<std::string> parseGroupHeader(const std::string &text)
     }
 }
 
-std::vector<std::string> importGroupMembers(BrowserSession &session, double timeout)
+std::vector<std::string> importGroupMembers(BrowserSession &session, const page::Contract &contract, double timeout)
 {
-    session.waitUntilPresent(page::kGroupHeader.value, timeout);
-    return parseGroupHeader(session.textOf(session.findElement(page::kGroupHeader)));
+    PageElements elements(session, contract);
+    // Today's header holds a placeholder until the members are loaded: its locator waits for
+    // the comma.
+    elements.waitUntilPresent(contract.groupHeader, timeout);
+    return parseGroupHeader(session.textOf(elements.find(contract.groupHeader)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/BrowserSession.h"
+#include "automation/PageContract.h"
 
 #include <string>
 #include <vector>
@@ -12,4 +13,4 @@ std::vector<std::string> parseGroupHeader(const std::string &text);
 
 // Waits up to `timeout` seconds for the open group's header and returns its entries. Throws
 // TimeoutError when no group is open, WebDriverError for any other failure.
-std::vector<std::string> importGroupMembers(BrowserSession &session, double timeout);
+std::vector<std::string> importGroupMembers(BrowserSession &session, const page::Contract &contract, double timeout);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Everything the program relies on in the web client's pages: addresses, the before-unload
 // script and the elements it waits for, clicks, types into or reads.
@@ -12,17 +13,86 @@ inline constexpr const char *kBeforeUnloadScript = "window.onbeforeunload = null
 
 enum class By { CssSelector, ClassName };
 
+// One way to find an element. Beyond the selector, a locator may ask for one match only
+// (`nth`), for a match whose text holds `contains` or is one of `texts` (its own text,
+// aria-label or title, so that a label can be given in several languages), and name the
+// element to click: `up` parents above the match.
 struct Locator {
-    By by;
-    const char *value;
+    Locator() = default;
+    Locator(By by, std::string value)
+        : by(by)
+        , value(std::move(value))
+    {
+    }
+
+    By by = By::CssSelector;
+    std::string value;
+    int up = 0;
+    int nth = -1; // -1: any match
+    std::string contains;
+    std::vector<std::string> texts;
+
+    // "css span[data-icon='send']", for messages.
+    std::string describe() const;
 };
 
-inline constexpr Locator kSendControl{By::CssSelector, "span[data-icon='send']"};
-inline constexpr Locator kAttachControl{By::CssSelector, "span[data-icon=\"clip\"]"};
-inline constexpr Locator kFileInput{By::CssSelector, "input[type='file']"};
-inline constexpr Locator kAttachmentSendControl{By::CssSelector, "span[data-icon='send-light']"};
-inline constexpr Locator kPacingProbe{By::CssSelector, "span[data-icon='ff']"};
-inline constexpr Locator kGroupHeader{By::ClassName, "_315-i"};
+// An element of the page and its locators, tried in order: the old page's first, then
+// today's.
+struct Control {
+    std::string name; // "send control", for messages
+    std::vector<Locator> locators;
+
+    // The locators, described and separated by commas.
+    std::string describeLocators() const;
+};
+
+// The elements of the page the program uses. Built into the program as JSON, and replaceable
+// element by element by a page-contract.json, so that a changed page can be followed without a
+// new release.
+struct Contract {
+    Control sendControl;
+    Control attachControl;
+    Control fileInput;
+    Control documentItem; // today's attach menu: the item that attaches a document
+    Control attachmentSendControl;
+    Control pacingProbe;
+    Control groupHeader;
+    Control composer; // the chat's message box: the chat has opened
+    Control modal; // the body of a modal dialog
+    Control modalButton; // a button, looked for inside the modal
+    Control modalSpinner; // a busy sign, looked for inside the modal ("Starting chat")
+    Control useHere; // WhatsApp is open in another window
+    Control signInCode; // the sign-in QR code
+    Control chatList; // present only while signed in
+
+    // Where an updated page-contract.json goes, for messages; empty when not known.
+    std::string overrideHint;
+};
+
+// A page-contract.json that cannot be used: its file, the line (1-based, 0 when it does not
+// apply) and why.
+struct ContractFileError {
+    std::string file;
+    int line = 0;
+    std::string reason;
+
+    std::string message() const;
+};
+
+// The contract built into the program.
+const Contract &builtInContract();
+
+// `contract` with the elements that `json` names replaced. Throws ContractFileError, naming
+// `file`, when the text is not JSON or not a contract.
+Contract withOverride(const Contract &contract, const std::string &json, const std::string &file);
+
+// The first locator of some controls, for the benchmark, which works the page directly.
+inline const Locator kSendControl{By::CssSelector, "span[data-icon='send']"};
+inline const Locator kAttachControl{By::CssSelector, "span[data-icon=\"clip\"]"};
+inline const Locator kFileInput{By::CssSelector, "input[type='file']"};
+inline const Locator kAttachmentSendControl{By::CssSelector, "span[data-icon='send-light']"};
+inline const Locator kPacingProbe{By::CssSelector, "span[data-icon='ff']"};
+inline const Locator kGroupHeader{By::ClassName, "_315-i"};
 
 // The base address alone.
 std::string startAddress(const std::string &base);

@@ -15,6 +15,8 @@ namespace {
 
 // How often a wait that a stop may end looks at the stop flag.
 constexpr double kStopCheckSeconds = 0.25;
+// So many "not on WhatsApp" in a row stop the run.
+constexpr int kNotOnWhatsAppLimit = 3;
 
 // Unwinds a run from wherever the operator's stop met it.
 struct Stopped {};
@@ -64,6 +66,7 @@ std::string SendReport::summary(double chatTimeout) const
 SendRun::SendRun(BrowserSession &session, const Settings &settings, std::ostream &out)
     : session_(session)
     , settings_(settings)
+    , elements_(session, settings.contract)
     , out_(out)
     , random_(std::random_device{}())
 {
@@ -75,6 +78,7 @@ SendReport SendRun::run(const std::vector<std::string> &entries, const std::stri
     SendReport report;
     report.total = static_cast<int>(entries.size());
     const std::string encodedMessage = page::percentEncode(message);
+    int notOnWhatsAppInARow = 0;
     for (int index = 0; index < report.total; ++index) {
         const std::string &entry = entries[static_cast<size_t>(index)];
         committed_ = false;
@@ -82,13 +86,29 @@ SendReport SendRun::run(const std::vector<std::string> &entries, const std::stri
         try {
             throwIfStopping();
             tell(index, EntryOutcome::Sending, {});
-            if (sendTo(entry, encodedMessage, attachment)) {
+            const Delivery delivery = sendTo(entry, encodedMessage, attachment);
+            notOnWhatsAppInARow = delivery.kind == Delivery::NotOnWhatsApp ? notOnWhatsAppInARow + 1 : 0;
+            if (delivery.kind == Delivery::Sent) {
                 ++report.sent;
                 tell(index, EntryOutcome::Sent, {});
-            } else {
-                const std::string reason = "not ready within " + secondsText(settings_.chatTimeout) + " s";
-                report.skipped.push_back({entry, reason});
-                tell(index, EntryOutcome::Skipped, reason);
+                continue;
+            }
+            const std::string reason = delivery.kind == Delivery::NotReady
+                ? "not ready within " + secondsText(settings_.chatTimeout) + " s"
+                : "not on WhatsApp" + (delivery.words.empty() ? std::string() : ": " + delivery.words);
+            report.skipped.push_back({entry, reason});
+            tell(index, EntryOutcome::Skipped, reason);
+            if (notOnWhatsAppInARow == kNotOnWhatsAppLimit) {
+                // Proof of nothing: WhatsApp says this of good numbers too while it limits new
+                // chats. The run goes on from the first of them next time.
+                const int first = index + 1 - kNotOnWhatsAppLimit;
+                report.skipped.resize(report.skipped.size() - kNotOnWhatsAppLimit);
+                stopAt(report, first, entries[static_cast<size_t>(first)],
+                       "WhatsApp said of " + std::to_string(kNotOnWhatsAppLimit)
+                           + " numbers in a row that they are not on WhatsApp (\"" + delivery.words
+                           + "\"). It may be limiting how many new chats are opened, so these numbers were not "
+                             "proven wrong. Wait a while; Send Message then continues from the first of them.");
+                break;
             }
         } catch (const Stopped &) {
             stopAt(report, index, entry, {});
@@ -117,54 +137,109 @@ void SendRun::tell(int index, EntryOutcome outcome, const std::string &reason)
         listener_(index, outcome, reason);
 }
 
-bool SendRun::sendTo(const std::string &entry, const std::string &encodedMessage,
-                     const std::optional<std::string> &attachment)
+SendRun::Delivery SendRun::sendTo(const std::string &entry, const std::string &encodedMessage,
+                                  const std::optional<std::string> &attachment)
 {
     session_.navigate(page::sendAddress(settings_.baseAddress, entry, encodedMessage));
     session_.runScript(page::kBeforeUnloadScript);
-    try {
-        waitUntilClickable(page::kSendControl, settings_.chatTimeout);
-    } catch (const TimeoutError &) {
-        return false;
+    const ChatLook chat = waitForChat();
+    switch (chat.state) {
+    case ChatState::Ready: break;
+    case ChatState::NotOnWhatsApp: elements_.dismissDialog(); return {Delivery::NotOnWhatsApp, chat.words};
+    case ChatState::SignedOut:
+        throw WebDriverError("",
+                             "WhatsApp Web is signed out in the browser, so nothing can be sent. Sign in there "
+                             "(scan the code with your phone); Send Message then continues from this number.");
+    case ChatState::OpenElsewhere:
+        throw WebDriverError("",
+                             "WhatsApp is open in another window, so nothing can be sent here. Choose \"Use "
+                             "here\" in the browser window; Send Message then continues from this number.");
+    case ChatState::NotReady:
+        // The chat opened, yet nothing finds its send control: every number would meet this.
+        if (chat.composer && !chat.sendControlFound)
+            throw elements_.changedPage(settings_.contract.sendControl);
+        return {Delivery::NotReady, {}};
     }
     if (attachment)
         sendAttachment(*attachment);
     waits();
     throwIfStopping();
-    clickAncestor(page::kSendControl, 1, Click::Sends);
+    click(settings_.contract.sendControl, Click::Sends);
     // Not cut short by a stop: the next thing to leave this page may be the program itself.
     std::this_thread::sleep_for(duration<double>(settings_.settleSeconds));
     committed_ = false;
-    return true;
+    return {Delivery::Sent, {}};
+}
+
+ChatLook SendRun::waitForChat()
+{
+    if (!stop_)
+        return elements_.waitForChat(settings_.chatTimeout);
+    // In short slices, so that a stop ends the wait within a fraction of a second.
+    const auto deadline = steady_clock::now()
+        + duration_cast<steady_clock::duration>(duration<double>(settings_.chatTimeout));
+    for (;;) {
+        throwIfStopping();
+        const double left = duration<double>(deadline - steady_clock::now()).count();
+        const ChatLook look = elements_.waitForChat(std::clamp(left, 0.0, kStopCheckSeconds));
+        if (look.state != ChatState::NotReady || left <= kStopCheckSeconds)
+            return look;
+    }
 }
 
 void SendRun::sendAttachment(const std::string &path)
 {
+    const page::Contract &contract = settings_.contract;
     // The browser would report a vanished file only as a driver error; say it plainly.
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error))
         throw WebDriverError("", "the attachment " + path + " no longer exists or is not a file");
-    waitUntilClickable(page::kAttachControl, settings_.controlTimeout);
-    clickAncestor(page::kAttachControl, 2, Click::Opens);
-    session_.typeInto(session_.findElement(page::kFileInput), path);
-    waitUntilClickable(page::kAttachmentSendControl, settings_.controlTimeout);
+    waitUntilClickable(contract.attachControl, settings_.controlTimeout, PageElements::Missing::PageChanged);
+    click(contract.attachControl, Click::Opens);
+    // Right after the click: the old page keeps its file input in the menu.
+    std::optional<Element> input = elements_.findIfAny(contract.fileInput);
+    if (input) {
+        session_.typeInto(*input, path);
+    } else {
+        session_.typeInto(fileInputOfTodaysMenu(), path);
+        elements_.quietFileDialogs(false);
+    }
+    waitUntilClickable(contract.attachmentSendControl, settings_.controlTimeout, PageElements::Missing::PageChanged);
     waits();
     throwIfStopping();
-    clickAncestor(page::kAttachmentSendControl, 1, Click::Sends);
+    const Element sent = click(contract.attachmentSendControl, Click::Sends);
     // The file is on its way: this entry gets its message too, whatever happens to the run.
     committed_ = true;
-    waitUntilClickable(page::kSendControl, settings_.controlTimeout);
+    // Today's preview sends with the same icon as the chat: the wait below must not find the
+    // preview's own control again.
+    elements_.waitUntilGone(sent, settings_.controlTimeout);
+    waitUntilClickable(contract.sendControl, settings_.controlTimeout);
 }
 
-void SendRun::clickAncestor(const page::Locator &locator, int levels, Click click)
+Element SendRun::fileInputOfTodaysMenu()
 {
-    Element element = session_.findElement(locator);
-    for (int level = 0; level < levels; ++level)
-        element = session_.parentOf(element);
+    const page::Contract &contract = settings_.contract;
+    // Today's menu makes its file input when an item is clicked, and clicks it, which would open
+    // the system's file dialog and leave it open over the browser: the page's click is quieted.
+    elements_.quietFileDialogs(true);
+    waitUntilClickable(contract.documentItem, settings_.controlTimeout, PageElements::Missing::PageChanged);
+    click(contract.documentItem, Click::Opens);
+    try {
+        elements_.waitUntilPresent(contract.fileInput, settings_.controlTimeout);
+    } catch (const TimeoutError &) {
+        throw elements_.changedPage(contract.fileInput);
+    }
+    return elements_.find(contract.fileInput);
+}
+
+Element SendRun::click(const page::Control &control, Click click)
+{
+    const Element element = elements_.find(control);
     // From here on the page may have sent, whatever the driver answers.
     if (click == Click::Sends)
         clicked_ = true;
     session_.click(element);
+    return element;
 }
 
 void SendRun::waits()
@@ -175,16 +250,16 @@ void SendRun::waits()
     out_ << pauseLine(seconds) << '\n' << std::flush;
     out_.clear();
     try {
-        waitUntilClickable(page::kPacingProbe, seconds);
+        waitUntilClickable(settings_.contract.pacingProbe, seconds);
     } catch (const TimeoutError &) {
         // The ordinary end of a pause.
     }
 }
 
-void SendRun::waitUntilClickable(const page::Locator &control, double seconds)
+void SendRun::waitUntilClickable(const page::Control &control, double seconds, PageElements::Missing missing)
 {
     if (!stop_ || committed_) {
-        session_.waitUntilClickable(control.value, seconds);
+        elements_.waitUntilClickable(control, seconds, missing);
         return;
     }
     // In short slices, so that a stop ends the wait within a fraction of a second.
@@ -192,13 +267,14 @@ void SendRun::waitUntilClickable(const page::Locator &control, double seconds)
     for (;;) {
         throwIfStopping();
         const double left = duration<double>(deadline - steady_clock::now()).count();
+        const bool last = left <= kStopCheckSeconds;
         try {
-            session_.waitUntilClickable(control.value, std::clamp(left, 0.0, kStopCheckSeconds));
+            elements_.waitUntilClickable(control, std::clamp(left, 0.0, kStopCheckSeconds),
+                                         last ? missing : PageElements::Missing::TimesOut);
             return;
         } catch (const TimeoutError &) {
-            if (left <= kStopCheckSeconds)
-                throw TimeoutError("\"" + std::string(control.value) + "\" was not clickable within "
-                                   + secondsText(seconds) + " s");
+            if (last)
+                throw TimeoutError("the " + control.name + " was not clickable within " + secondsText(seconds) + " s");
         }
     }
 }

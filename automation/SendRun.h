@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/BrowserSession.h"
+#include "automation/PageElements.h"
 #include "automation/Settings.h"
 
 #include <atomic>
@@ -69,20 +70,30 @@ public:
     void waits();
 
 private:
-    // False when the chat was not ready in time.
-    bool sendTo(const std::string &entry, const std::string &encodedMessage,
-                const std::optional<std::string> &attachment);
+    // What became of one entry that the run went through.
+    struct Delivery {
+        enum Kind { Sent, NotReady, NotOnWhatsApp } kind;
+        std::string words; // NotOnWhatsApp: what the page said
+    };
+    Delivery sendTo(const std::string &entry, const std::string &encodedMessage,
+                    const std::optional<std::string> &attachment);
+    // The chat's state once known, or NotReady when the chat time-out passed without it.
+    ChatLook waitForChat();
     void sendAttachment(const std::string &path);
+    Element fileInputOfTodaysMenu();
+    // Clicks the control's element; returns it.
     enum class Click { Opens, Sends };
-    void clickAncestor(const page::Locator &locator, int levels, Click click);
+    Element click(const page::Control &control, Click click);
+    void waitUntilClickable(const page::Control &control, double seconds,
+                            PageElements::Missing missing = PageElements::Missing::TimesOut);
     void stopAt(SendReport &report, int index, const std::string &entry, const std::string &failure);
     void tell(int index, EntryOutcome outcome, const std::string &reason);
-    void waitUntilClickable(const page::Locator &control, double seconds);
     bool stopping() const;
     void throwIfStopping() const;
 
     BrowserSession &session_;
     const Settings &settings_;
+    PageElements elements_;
     std::ostream &out_;
     std::mt19937_64 random_;
     const std::atomic<bool> *stop_ = nullptr;

@@ -8,6 +8,7 @@
 // can build other values, to point at a local web client or shorten the waits.
 struct Settings {
     std::string baseAddress = page::kBaseAddress;
+    page::Contract contract = page::builtInContract();
     std::string profileFolder; // empty: the default profile place
     double chatTimeout = 10.0; // the first wait for the send control of a number
     double controlTimeout = 10.0; // every other wait for a send or attach control
