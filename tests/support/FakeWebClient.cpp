@@ -83,6 +83,175 @@ sendButton.addEventListener('click', () => {
 </body></html>
 )HTML";
 
+// Today's page. Its chat opens after the configured delay, or shows what stands in its way;
+// the controls carry the icons and words of the config, so that the same page serves as the
+// unknown page too. The file input exists only between a click on Document and the file's
+// choice, as on the real page, and the page clicks it, which opens the system's file dialog
+// unless that click is kept quiet.
+const char *const kTodayChatPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>WhatsApp</title>
+<style>
+  button, [role=button], li { display: inline-block; padding: 6px; border: 1px solid #888; cursor: pointer; }
+  footer div[contenteditable] { display: inline-block; min-width: 200px; border: 1px solid #ccc; }
+  div[role=dialog] { position: fixed; top: 40px; left: 40px; background: #fff; border: 1px solid #000; padding: 10px; }
+</style></head>
+<body>
+<div id="app"></div>
+<script>
+const config = __CONFIG__;
+const words = config.words, icons = config.icons;
+const query = location.search || location.href.slice(location.href.lastIndexOf('/send?') + 5);
+const params = new URLSearchParams(query);
+const app = document.getElementById('app');
+window.sent = [];
+function post(path, body, contentType) {
+  try {
+    const request = new XMLHttpRequest();
+    request.open('POST', path, false);
+    request.setRequestHeader('Content-Type', contentType);
+    request.send(body);
+  } catch (e) {}
+}
+function log(event) {
+  window.sent.push({event: event, query: query});
+  post('/log', JSON.stringify({event: event, query: query}), 'application/json');
+}
+function later(ms, action) { if (ms >= 0) setTimeout(action, ms); }
+function element(html) { const t = document.createElement('template'); t.innerHTML = html.trim(); return t.content.firstChild; }
+function button(label, icon, inDiv) {
+  const inner = icon ? '<span data-icon="' + icon + '">' + label + '</span>' : label;
+  return inDiv ? '<div role="button" tabindex="0" aria-label="' + label + '">' + inner + '</div>'
+               : '<button aria-label="' + label + '">' + inner + '</button>';
+}
+function dialog(text, buttons, spinner) {
+  const box = element('<div role="dialog"><div data-animate-modal-popup="true"><div data-animate-modal-body="true">'
+      + '<div class="text">' + text + '</div>'
+      + (spinner ? '<div><svg width="44" height="44" viewBox="0 0 44 44"><circle cx="22" cy="22" r="20" fill="none" stroke="#0a0" stroke-width="4"></circle></svg></div>' : '')
+      + '<div class="buttons">' + buttons.map((b) => '<button>' + b + '</button>').join('') + '</div>'
+      + '</div></div></div>');
+  app.appendChild(box);
+  return box;
+}
+
+if (config.signedOut) {
+  app.innerHTML = '<div class="landing"><h1>' + words.linkDevice + '</h1>'
+      + '<div data-ref="1"><canvas aria-label="' + words.scanCode + '" width="264" height="264"></canvas></div></div>';
+} else {
+  app.innerHTML = '<div id="side"><div id="pane-side">' + words.chats + '</div></div><div id="main-root"></div>';
+  if (config.leavePrompt) {
+    window.onbeforeunload = () => {
+      navigator.sendBeacon('/log', JSON.stringify({event: 'beforeunload', query: query}));
+      return 'Leave this chat?';
+    };
+  }
+  const open = () => {
+    if (config.openElsewhere) {
+      const box = dialog(words.elsewhere, [words.close, words.useHere]);
+      box.querySelectorAll('button')[1].addEventListener('click', () => { log('use here'); box.remove(); });
+    } else if (config.notOnWhatsApp) {
+      const box = dialog(words.notOnWhatsApp.replace('{}', '+' + params.get('phone')), [words.ok]);
+      box.querySelector('button').addEventListener('click', () => { log('dismissed'); box.remove(); });
+    } else {
+      later(config.readyAfterMs, openChat);
+    }
+  };
+  if (config.startingChatMs > 0) {
+    const box = dialog(words.startingChat, [words.cancel], true);
+    box.querySelector('button').addEventListener('click', () => log('cancelled'));
+    setTimeout(() => { box.remove(); open(); }, config.startingChatMs);
+  } else {
+    open();
+  }
+}
+later(config.probeAfterMs, () => {
+  document.body.appendChild(element('<div id="probe"><span data-icon="ff">ff</span></div>'));
+});
+
+function openChat() {
+  const main = element('<div id="main"><header><span title="' + params.get('phone') + '">' + params.get('phone') + '</span></header>'
+      + '<footer><span class="attach">' + button(words.attach, icons.attach).replace('<button', '<button title="' + words.attach + '"') + '</span>'
+      + '<div contenteditable="true" role="textbox" data-tab="10"></div>'
+      + '<span class="send">' + button(words.send, icons.send, config.sendInDiv) + '</span></footer></div>');
+  main.querySelector('[contenteditable]').textContent = params.get('text') || '';
+  document.getElementById('main-root').appendChild(main);
+  const menu = element('<ul id="attach-menu" hidden>'
+      + '<li role="button"><span data-icon="' + icons.document + '">&#9636;</span><span>' + words.document + '</span></li>'
+      + '<li role="button"><span data-icon="' + icons.media + '">&#9635;</span><span>' + words.media + '</span></li></ul>');
+  document.body.appendChild(menu);
+  const preview = element('<div id="preview" hidden>' + button(words.send, icons.send, true) + '</div>');
+  document.body.appendChild(preview);
+  let chosen = null;
+  main.querySelector('.attach button').addEventListener('click', () => { menu.hidden = false; });
+  const choose = (accept) => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = accept;
+    input.style.display = 'none';
+    document.body.appendChild(input);
+    input.addEventListener('change', async () => {
+      chosen = input.files[0];
+      chosen.bytes = await chosen.arrayBuffer();
+      input.remove();
+      menu.hidden = true;
+      main.hidden = true;
+      preview.hidden = false;
+    });
+    input.addEventListener('cancel', () => input.remove());
+    input.click();
+  };
+  menu.children[0].addEventListener('click', () => choose('*'));
+  menu.children[1].addEventListener('click', () => choose('image/*,video/mp4,video/3gpp,video/quicktime'));
+  preview.firstChild.addEventListener('click', () => {
+    post('/log-file?name=' + encodeURIComponent(chosen.name) + '&query=' + encodeURIComponent(query),
+         chosen.bytes, 'application/octet-stream');
+    preview.remove();
+    main.hidden = false;
+  });
+  main.querySelector('.send').firstChild.addEventListener('click', () => {
+    log('message');
+    main.querySelector('[contenteditable]').textContent = '';
+    main.querySelector('.send').hidden = true;
+  });
+}
+</script>
+</body></html>
+)HTML";
+
+nlohmann::json todaysWords(bool indonesian)
+{
+    if (indonesian)
+        return {{"send", "Kirim"},
+                {"attach", "Lampirkan"},
+                {"document", "Dokumen"},
+                {"media", "Foto & video"},
+                {"chats", "Chat"},
+                {"ok", "OK"},
+                {"cancel", "Batal"},
+                {"close", "Tutup"},
+                {"useHere", "Gunakan di sini"},
+                {"startingChat", "Memulai chat"},
+                {"notOnWhatsApp", "Nomor {} tidak terdaftar di WhatsApp."},
+                {"elsewhere",
+                 "WhatsApp terbuka di jendela lain. Klik \"Gunakan di sini\" untuk menggunakan WhatsApp "
+                 "di jendela ini."},
+                {"linkDevice", "Langkah-langkah masuk"},
+                {"scanCode", "Pindai kode QR ini untuk menautkan perangkat!"}};
+    return {{"send", "Send"},
+            {"attach", "Attach"},
+            {"document", "Document"},
+            {"media", "Photos & videos"},
+            {"chats", "Chats"},
+            {"ok", "OK"},
+            {"cancel", "Cancel"},
+            {"close", "Close"},
+            {"useHere", "Use here"},
+            {"startingChat", "Starting chat"},
+            {"notOnWhatsApp", "The number {} isn\u2019t on WhatsApp."},
+            {"elsewhere", "WhatsApp is open in another window. Click \"Use here\" to use WhatsApp in this window."},
+            {"linkDevice", "Steps to log in"},
+            {"scanCode", "Scan this QR code to link a device!"}};
+}
+
 std::string htmlEscape(const std::string &text)
 {
     std::string out;
@@ -122,13 +291,24 @@ FakeWebClient::FakeWebClient()
     server.Get("/send", [this](const httplib::Request &request, httplib::Response &response) {
         response.set_content(chatPage(queryValue(rawQuery(request), "phone")), "text/html; charset=utf-8");
     });
-    // A group chat: the header shows the "header" value; without one there is no header.
-    server.Get("/group", [](const httplib::Request &request, httplib::Response &response) {
+    // A group chat: the header shows the "header" value; without one there is no header. On
+    // today's page the members replace a placeholder in the header's second span[title] a
+    // moment after load.
+    server.Get("/group", [this](const httplib::Request &request, httplib::Response &response) {
         const std::string query = rawQuery(request);
+        const bool today = page() != Page::Classic;
         std::string body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Group</title></head><body>";
-        if (query.find("header=") != std::string::npos)
+        if (query.find("header=") == std::string::npos)
+            body += today ? "<div id=\"pane-side\"></div><div id=\"main\"></div>" : "";
+        else if (!today)
             body += "<header><span class=\"_315-i\" title=\"members\">" + htmlEscape(queryValue(query, "header"))
                 + "</span></header>";
+        else
+            body += "<div id=\"pane-side\"></div><div id=\"main\"><header><div><span title=\"Toko Maju\">Toko "
+                    "Maju</span></div><div><span id=\"members\" title=\"click here for group info\">click here for "
+                    "group info</span></div></header></div><script>setTimeout(() => { const m = "
+                    "document.getElementById('members'); m.title = m.textContent = "
+                + nlohmann::json(queryValue(query, "header")).dump() + "; }, 300);</script>";
         response.set_content(body + "</body></html>", "text/html; charset=utf-8");
     });
     server.Get(R"(/page/(.+))", [this](const httplib::Request &request, httplib::Response &response) {
@@ -170,6 +350,18 @@ FakeWebClient::~FakeWebClient()
 std::string FakeWebClient::baseAddress() const
 {
     return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+void FakeWebClient::setPage(Page page)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    page_ = page;
+}
+
+FakeWebClient::Page FakeWebClient::page() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return page_;
 }
 
 void FakeWebClient::setDefaultChat(const Chat &chat)
@@ -218,26 +410,48 @@ void FakeWebClient::clear()
     requests_.clear();
     chats_.clear();
     defaultChat_ = Chat();
+    page_ = Page::Classic;
 }
 
 std::string FakeWebClient::chatPage(const std::string &phone) const
 {
     Chat chat;
+    Page page;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto found = chats_.find(phone);
         chat = found == chats_.end() ? defaultChat_ : found->second;
+        page = page_;
     }
-    return chatPageHtml(chat);
+    return chatPageHtml(chat, page);
 }
 
-std::string FakeWebClient::chatPageHtml(const Chat &chat)
+std::string FakeWebClient::chatPageHtml(const Chat &chat, Page page)
 {
-    const nlohmann::json config = {
+    nlohmann::json config = {
         {"readyAfterMs", chat.readyAfterMs}, {"probeAfterMs", chat.probeAfterMs}, {"leavePrompt", chat.leavePrompt}};
-    std::string page = kChatPage;
-    page.replace(page.find("__CONFIG__"), 10, config.dump());
-    return page;
+    std::string html = kChatPage;
+    if (page != Page::Classic) {
+        html = kTodayChatPage;
+        config.update({{"notOnWhatsApp", chat.notOnWhatsApp},
+                       {"startingChatMs", chat.startingChatMs},
+                       {"signedOut", chat.signedOut},
+                       {"openElsewhere", chat.openElsewhere},
+                       {"sendInDiv", chat.sendInDiv},
+                       {"words", todaysWords(chat.indonesian)}});
+        config["icons"] = page == Page::Today ? nlohmann::json{{"send", "wds-ic-send-filled"},
+                                                               {"attach", "plus-rounded"},
+                                                               {"document", "document-filled-refreshed"},
+                                                               {"media", "media-filled-refreshed"}}
+                                              : nlohmann::json{{"send", "paper-plane-2027"},
+                                                               {"attach", "paperclip-2027"},
+                                                               {"document", "file-2027"},
+                                                               {"media", "gallery-2027"}};
+        if (page == Page::Unknown)
+            config["words"]["document"] = "File";
+    }
+    html.replace(html.find("__CONFIG__"), 10, config.dump());
+    return html;
 }
 
 void FakeWebClient::record(const std::string &body)

@@ -12,19 +12,37 @@ namespace httplib {
 class Server;
 }
 
-// A local stand-in for the web client, served on loopback. It keeps the page contract the
-// program relies on: the start page, the send address with its chat, send and attach
-// controls, file input, attachment send control and pacing probe, and a group header page.
-// Everything the pages report (sends, files, leave-page handlers) is logged for the tests.
+// A local stand-in for the web client, served on loopback. It serves one of three pages:
+//   Classic  the old page the program was first written for: send, attach (clip) and file
+//            input in the attach menu, send-light in the file's preview, and a group header
+//            by class name;
+//   Today    today's page as public projects describe it: wds-ic-send-filled in a button (or a
+//            div role=button), plus-rounded to attach, a menu whose Document item makes a
+//            body > input[type=file] and clicks it, a preview sending with the same icon, a
+//            dialog for a number not on WhatsApp, a "Starting chat" dialog with a spinner, the
+//            sign-in code when signed out, "Use here" when open elsewhere, and the group's
+//            members in the header's second span[title] once loaded; in English or Indonesian;
+//   Unknown  a page like Today whose controls carry icons no locator knows.
+// Everything the pages report (sends, files, leave-page handlers, dismissed dialogs) is logged
+// for the tests.
 class FakeWebClient {
 public:
     using Clock = std::chrono::steady_clock;
+
+    enum class Page { Classic, Today, Unknown };
 
     // How the chat at a send address behaves.
     struct Chat {
         int readyAfterMs = 0; // the send control appears this long after load; negative: never
         int probeAfterMs = -1; // the pacing probe appears this long after load; negative: never
         bool leavePrompt = false; // the page sets a leave-page handler
+        // Today's and the unknown page only:
+        bool notOnWhatsApp = false; // a dialog says so instead of opening the chat
+        int startingChatMs = 0; // a "Starting chat" dialog shows this long first
+        bool signedOut = false; // the sign-in page instead of the chat
+        bool openElsewhere = false; // the "Use here" dialog instead of the chat
+        bool sendInDiv = false; // the send control sits in a div role=button, not a button
+        bool indonesian = false; // the page's words in Indonesian
     };
 
     struct Event {
@@ -47,6 +65,8 @@ public:
     // "http://127.0.0.1:<port>", the base address to give the program.
     std::string baseAddress() const;
 
+    // The page served from now on; Classic until set.
+    void setPage(Page page);
     void setDefaultChat(const Chat &chat);
     void setChat(const std::string &phone, const Chat &chat);
     // Serves fixed HTML at a path, for tests and benchmarks with pages of their own.
@@ -59,7 +79,7 @@ public:
 
     // The chat page itself, for serving it some other way (a data: address, for addresses
     // longer than this server takes).
-    static std::string chatPageHtml(const Chat &chat);
+    static std::string chatPageHtml(const Chat &chat, Page page = Page::Classic);
 
     // "%41+b" -> "A+b": percent-decoding only; a plus stays a plus.
     static std::string percentDecode(const std::string &text);
@@ -67,6 +87,7 @@ public:
     static std::string queryValue(const std::string &rawQuery, const std::string &key);
 
 private:
+    Page page() const;
     std::string chatPage(const std::string &phone) const;
     void record(const std::string &body);
 
@@ -74,6 +95,7 @@ private:
     std::thread thread_;
     int port_ = 0;
     mutable std::mutex mutex_;
+    Page page_ = Page::Classic;
     Chat defaultChat_;
     std::map<std::string, Chat> chats_;
     std::map<std::string, std::string> pages_;
