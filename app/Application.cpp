@@ -3,6 +3,7 @@
 #include "app/Ui_Form.h"
 
 #include <QApplication>
+#include <QErrorMessage>
 #include <QMessageBox>
 
 #include <csignal>
@@ -28,7 +29,7 @@ void prepareWindow(QWidget &Form, Ui_Form &ui)
     ui.setupUi(&Form);
 }
 
-int runQuenvara(const Settings &settings)
+int runQuenvara(const Settings &settings, const QString &notice)
 {
 #ifndef _WIN32
     // A closed pipe on standard output must not end the program: its lines are simply dropped.
@@ -43,5 +44,7 @@ int runQuenvara(const Settings &settings)
         return 1;
     }
     Form.show();
+    if (!notice.isEmpty())
+        ui.error_dialog->showMessage(notice.toHtmlEscaped());
     return QApplication::exec();
 }

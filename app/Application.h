@@ -2,6 +2,8 @@
 
 #include "automation/Settings.h"
 
+#include <QString>
+
 class QWidget;
 class Ui_Form;
 
@@ -9,7 +11,7 @@ class Ui_Form;
 // close button, and setupUi builds it and starts the browser (throws if that fails).
 void prepareWindow(QWidget &Form, Ui_Form &ui);
 
-// The whole program: prepares the window, shows it and runs the event loop. Returns the event
-// loop's status, or 1 when the browser could not be started (the operator is told why).
-// A QApplication must exist.
-int runQuenvara(const Settings &settings = Settings());
+// The whole program: prepares the window, shows it with `notice`, if any, in the error dialog,
+// and runs the event loop. Returns the event loop's status, or 1 when the browser could not be
+// started (the operator is told why). A QApplication must exist.
+int runQuenvara(const Settings &settings = Settings(), const QString &notice = QString());

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/HighDpi.h"
+#include "app/PageContractFile.h"
 
 #include <QApplication>
 
@@ -7,5 +8,9 @@ int main(int argc, char *argv[])
 {
     enableHighDpi();
     QApplication application(argc, argv);
-    return runQuenvara();
+    // A page-contract.json follows a changed page without a new release.
+    Settings settings;
+    QString problem;
+    settings.contract = loadPageContract(pageContractFolders(), &problem);
+    return runQuenvara(settings, problem);
 }

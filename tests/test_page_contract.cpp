@@ -1,3 +1,4 @@
+#include "app/PageContractFile.h"
 #include "automation/PageContract.h"
 
 #include <QtTest>
@@ -61,7 +62,113 @@ private slots:
     {
         QCOMPARE(page::startAddress(page::kBaseAddress), std::string("https://web.whatsapp.com"));
     }
+
+    // Every element has locators, the old page's first.
+    void builtInContractListsTheOldPageFirst()
+    {
+        const page::Contract &contract = page::builtInContract();
+        QCOMPARE(contract.sendControl.locators.front().value, page::kSendControl.value);
+        QCOMPARE(contract.sendControl.locators.front().up, 1);
+        QCOMPARE(contract.attachControl.locators.front().value, page::kAttachControl.value);
+        QCOMPARE(contract.attachControl.locators.front().up, 2);
+        QCOMPARE(contract.fileInput.locators.front().value, page::kFileInput.value);
+        QCOMPARE(contract.attachmentSendControl.locators.front().value, page::kAttachmentSendControl.value);
+        QCOMPARE(contract.pacingProbe.locators.front().value, page::kPacingProbe.value);
+        QVERIFY(contract.groupHeader.locators.front().by == page::By::ClassName);
+        QCOMPARE(contract.groupHeader.locators.front().value, page::kGroupHeader.value);
+        QCOMPARE(contract.sendControl.locators.size(), size_t(2));
+        QCOMPARE(contract.sendControl.name, std::string("send control"));
+    }
+
+    // An override replaces the elements it names and keeps the others.
+    void overrideReplacesWhatItNames()
+    {
+        const page::Contract changed = page::withOverride(
+            page::builtInContract(),
+            R"({"about": "for the 2027 page", "sendControl": [{"css": "b.send", "up": 2, "texts": ["Send", "Kirim"]}]})",
+            "page-contract.json");
+        QCOMPARE(changed.sendControl.locators.size(), size_t(1));
+        QCOMPARE(changed.sendControl.locators[0].value, std::string("b.send"));
+        QCOMPARE(changed.sendControl.locators[0].up, 2);
+        QCOMPARE(changed.sendControl.locators[0].texts, (std::vector<std::string>{"Send", "Kirim"}));
+        QCOMPARE(changed.sendControl.name, std::string("send control"));
+        QCOMPARE(changed.attachControl.locators.size(), page::builtInContract().attachControl.locators.size());
+    }
+
+    void brokenOverrideIsNamed_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("not JSON: the line of the fault")
+            << "{\n  \"sendControl\": [\n    {\"css\": \"a\"},,\n  ]\n}"
+            << "f.json, line 3: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal";
+        QTest::addRow("cut short") << "{\"sendControl\": [" << "f.json, line 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal";
+        QTest::addRow("not an object") << "[]" << "f.json, line 1: it must be a JSON object that names page elements";
+        QTest::addRow("an element that does not exist")
+            << "{\n\"sendButton\": []}" << "f.json, line 2: there is no page element \"sendButton\"";
+        QTest::addRow("no locators") << "{\"sendControl\": []}"
+                                     << "f.json, line 1: \"sendControl\": it must be a list of one or more locators";
+        QTest::addRow("neither css nor className") << "{\"sendControl\": [{\"up\": 1}]}"
+            << "f.json, line 1: \"sendControl\": a locator needs exactly one of \"css\" and \"className\"";
+        QTest::addRow("both") << "{\"sendControl\": [{\"css\": \"a\", \"className\": \"b\"}]}"
+            << "f.json, line 1: \"sendControl\": a locator needs exactly one of \"css\" and \"className\"";
+        QTest::addRow("a misspelt key") << "{\"sendControl\": [{\"css\": \"a\", \"upp\": 1}]}"
+            << "f.json, line 1: \"sendControl\": a locator has no \"upp\"; it takes css or className, up, nth, contains, texts";
+        QTest::addRow("a negative up") << "{\"sendControl\": [{\"css\": \"a\", \"up\": -1}]}"
+            << "f.json, line 1: \"sendControl\": \"up\" must be a whole number, 0 or more";
+        QTest::addRow("an empty selector") << "{\"sendControl\": [{\"css\": \"\"}]}"
+            << "f.json, line 1: \"sendControl\": \"css\" must be a non-empty text";
+        // clang-format on
+    }
+
+    void brokenOverrideIsNamed()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, message);
+        try {
+            page::withOverride(page::builtInContract(), json.toStdString(), "f.json");
+            QFAIL("the broken contract was taken");
+        } catch (const page::ContractFileError &error) {
+            QCOMPARE(QString::fromStdString(error.message()), message);
+        }
+    }
+
+    // The program's own look-up: the first folder that holds a page-contract.json wins; one that
+    // cannot be used is named, and the built-in contract is used.
+    void contractFileIsFoundAndChecked()
+    {
+        QTemporaryDir user, program;
+        const QStringList folders{user.path(), program.path()};
+        QString problem;
+        QCOMPARE(loadPageContract(folders, &problem).sendControl.locators.size(), size_t(2));
+        QVERIFY(problem.isEmpty());
+
+        writeFile(program.filePath(QStringLiteral("page-contract.json")), R"({"sendControl": [{"css": "b.program"}]})");
+        QCOMPARE(loadPageContract(folders, &problem).sendControl.locators[0].value, std::string("b.program"));
+        writeFile(user.filePath(QStringLiteral("page-contract.json")), R"({"sendControl": [{"css": "b.user"}]})");
+        const page::Contract fromUser = loadPageContract(folders, &problem);
+        QCOMPARE(fromUser.sendControl.locators[0].value, std::string("b.user"));
+        QVERIFY(problem.isEmpty());
+        QVERIFY(QString::fromStdString(fromUser.overrideHint).contains(QDir::toNativeSeparators(user.path())));
+
+        writeFile(user.filePath(QStringLiteral("page-contract.json")), "{\n\"sendControl\": [{\"css\": 5}]\n}");
+        const page::Contract fallback = loadPageContract(folders, &problem);
+        QCOMPARE(fallback.sendControl.locators.size(), size_t(2));
+        QVERIFY2(problem.contains(QDir::toNativeSeparators(user.filePath(QStringLiteral("page-contract.json")))
+                                  + QStringLiteral(", line 2: \"sendControl\": \"css\" must be a non-empty text")),
+                 qPrintable(problem));
+        QVERIFY2(problem.contains(QStringLiteral("built-in")), qPrintable(problem));
+    }
+
+private:
+    static void writeFile(const QString &path, const char *text)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
 };
 
-QTEST_APPLESS_MAIN(TestPageContract)
+QTEST_GUILESS_MAIN(TestPageContract)
 #include "test_page_contract.moc"

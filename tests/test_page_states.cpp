@@ -7,6 +7,7 @@
 #include "automation/BrowserArguments.h"
 #include "automation/BrowserSession.h"
 #include "automation/GroupImport.h"
+#include "automation/PageElements.h"
 #include "automation/SendRun.h"
 
 #include <QtTest>
@@ -307,6 +308,25 @@ private slots:
         // No group open: no header, or today's header whose members never come.
         session->navigate(web.baseAddress() + (page == Page::Today ? "/group?header=" : "/group"));
         QVERIFY_EXCEPTION_THROWN(importGroupMembers(*session, settings.contract, 1.0), TimeoutError);
+    }
+
+    // The dialog check above can see a dialog: a real click on Document, without the page's
+    // click kept quiet, opens the system's file dialog, which then stays over the browser.
+    void fileDialogOpensWithoutQuiet()
+    {
+        web.setPage(Page::Today);
+        session->navigate(web.baseAddress() + "/send?phone=6281&text=x");
+        PageElements elements(*session, settings.contract);
+        elements.waitUntilClickable(settings.contract.attachControl, 5);
+        session->click(elements.find(settings.contract.attachControl));
+        elements.waitUntilClickable(settings.contract.documentItem, 5);
+        session->click(elements.find(settings.contract.documentItem));
+        QTRY_VERIFY_WITH_TIMEOUT(fileDialogOpen(), 10000);
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Open File$"),
+                           QStringLiteral("windowfocus"), QStringLiteral("--sync"), QStringLiteral("%1"),
+                           QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(!fileDialogOpen(), 10000);
     }
 };
 
