@@ -95,10 +95,12 @@ const finalLook = () => false;
 inline constexpr const char *kAwaitChatCheck = R"JS(
 const [c] = arguments;
 const check = () => {
+    const modal = firstOf(c.modal, true);
+    const starting = modal && firstOf(c.modalSpinner, false, modal.el);
+    if (starting) return null;
     if (firstOf(c.sendControl, true)) return {state: 'ready'};
     if (firstOf(c.useHere, true)) return {state: 'openElsewhere'};
-    const modal = firstOf(c.modal, true);
-    if (modal && !firstOf(c.modalSpinner, false, modal.el)) {
+    if (modal) {
         const buttons = [];
         for (const locator of c.modalButton)
             for (const el of matchesOf(locator, modal.el)) if (!buttons.includes(el)) buttons.push(el);

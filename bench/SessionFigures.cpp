@@ -7,6 +7,7 @@
 #include "automation/AutomationErrors.h"
 #include "automation/BrowserArguments.h"
 #include "automation/BrowserSession.h"
+#include "automation/PageElements.h"
 #include "automation/SendRun.h"
 
 #include <QTemporaryDir>
@@ -200,14 +201,12 @@ std::vector<double> pausesInMs(const std::string &output)
     return pauses;
 }
 
-// Find + parents + click, as SendRun clicks a control.
-double timedClick(BrowserSession &session, const char *css, int levels)
+// Find in the page (the match and its parents, in one script) + click, as SendRun clicks a
+// control.
+double timedClick(BrowserSession &session, const page::Control &control)
 {
     const auto start = Clock::now();
-    Element element = session.findElement({page::By::CssSelector, css});
-    for (int level = 0; level < levels; ++level)
-        element = session.parentOf(element);
-    session.click(element);
+    session.click(PageElements(session, page::builtInContract()).find(control));
     return millisecondsSince(start);
 }
 
@@ -379,17 +378,17 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     session.waitUntilClickable(page::kSendControl.value, 5.0);
     for (int i = 0; i < counts.clicks; ++i) {
         session.runScript("document.getElementById('send-button').hidden = false;");
-        figures.sendClick.add(timedClick(session, page::kSendControl.value, 1));
+        figures.sendClick.add(timedClick(session, page::builtInContract().sendControl));
     }
     for (int i = 0; i < counts.attachClicks; ++i) {
         session.runScript("document.getElementById('attach-menu').hidden = true;");
-        figures.attachClick.add(timedClick(session, page::kAttachControl.value, 2));
+        figures.attachClick.add(timedClick(session, page::builtInContract().attachControl));
     }
     session.typeInto(session.findElement(page::kFileInput), attachment);
     session.waitUntilClickable(page::kAttachmentSendControl.value, 5.0);
     for (int i = 0; i < counts.attachClicks; ++i) {
         session.runScript("document.getElementById('preview').hidden = false;");
-        figures.attachmentSendClick.add(timedClick(session, page::kAttachmentSendControl.value, 1));
+        figures.attachmentSendClick.add(timedClick(session, page::builtInContract().attachmentSendControl));
     }
 
     for (const std::string &number : benchNumbers(counts.numbers)) {

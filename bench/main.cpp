@@ -97,19 +97,19 @@ void addSendRows(Table &table, const SessionFigures &s)
 {
     const double script = s.scriptRoundTrip.median();
     const double wait = s.waitHoldingAtOnce.median();
-    // Per number: the leave-page script, the wait for the send control, the pause's wait and
-    // the send click. With a file also: the waits for the attach control, the attachment send
-    // control, the second pause and the send control again; the attach click, find + send keys
-    // of the path and the attachment send click.
+    // Per number: the leave-page script, the wait for the chat, the pause's wait and the send
+    // click. With a file also: the waits for the attach control, the attachment send control,
+    // the second pause, the preview's control going and the send control again; the attach
+    // click, find + send keys of the path and the attachment send click.
     const double plainFloor = script + 2 * wait + s.sendClick.median();
-    const double fileFloor = script + 6 * wait + s.attachClick.median() + s.sendKeys.median()
+    const double fileFloor = script + 7 * wait + s.attachClick.median() + s.sendKeys.median()
         + s.attachmentSendClick.median() + s.sendClick.median();
     table.section("Send run of " + std::to_string(s.plain.numbers)
                   + " numbers: per-number overhead = time per number − pauses − settle − page load");
     table.addSamples("Page load of a chat (navigate)", s.pageLoad, "ms");
-    table.addSamples("Send click on the chat (find + parent + click; the page logs the send)", s.sendClick, "ms");
-    table.addSamples("Attach click on the chat (find + 2 parents + click)", s.attachClick, "ms");
-    table.addSamples("Attachment send click (find + parent + click; the page uploads the file)", s.attachmentSendClick,
+    table.addSamples("Send click on the chat (find in the page + click; the page logs the send)", s.sendClick, "ms");
+    table.addSamples("Attach click on the chat (find in the page + click)", s.attachClick, "ms");
+    table.addSamples("Attachment send click (find in the page + click; the page uploads the file)", s.attachmentSendClick,
                      "ms");
     for (const auto &[name, run, floor] : {std::tuple{"Without attachment", &s.plain, plainFloor},
                                            std::tuple{"With attachment", &s.withFile, fileFloor}}) {

@@ -297,7 +297,7 @@ private slots:
         web.setChat("6282", Chat{-1});
         ui.listView->addItems({"6281", "6282", "6283"});
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
-        QCOMPARE(tooltips(ui), (QStringList{"Sent", "Skipped: the chat was not ready in time", "Sent"}));
+        QCOMPARE(tooltips(ui), (QStringList{"Sent", "Skipped: not ready within 3 s", "Sent"}));
         QCOMPARE(entriesOf(ui.listView), (QStringList{"6281", "6282", "6283"})); // texts unchanged
         for (int row = 0; row < 3; ++row)
             QVERIFY(!ui.listView->item(row)->icon().isNull());
