@@ -109,8 +109,8 @@ void addSendRows(Table &table, const SessionFigures &s)
     table.addSamples("Page load of a chat (navigate)", s.pageLoad, "ms");
     table.addSamples("Send click on the chat (find in the page + click; the page logs the send)", s.sendClick, "ms");
     table.addSamples("Attach click on the chat (find in the page + click)", s.attachClick, "ms");
-    table.addSamples("Attachment send click (find in the page + click; the page uploads the file)", s.attachmentSendClick,
-                     "ms");
+    table.addSamples("Attachment send click (find in the page + click; the page uploads the file)",
+                     s.attachmentSendClick, "ms");
     for (const auto &[name, run, floor] : {std::tuple{"Without attachment", &s.plain, plainFloor},
                                            std::tuple{"With attachment", &s.withFile, fileFloor}}) {
         const double overhead = run->overhead.median();
