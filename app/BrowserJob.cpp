@@ -22,10 +22,14 @@ void BrowserJob::start(Work work, Done done)
         thread_.join();
     running_ = true;
     done_ = std::move(done);
+    abandon_.reset();
+    if (driver_)
+        watch(*driver_);
     thread_ = std::thread([this, work = std::move(work)] {
         QString failure;
         try {
-            reopenIfGone(driver_, settings_);
+            if (reopenIfGone(driver_, settings_))
+                watch(*driver_);
         } catch (const std::exception &error) {
             failure = QStringLiteral("Quenvara could not open the browser again, so nothing was done. %1")
                           .arg(QString::fromStdString(error.what()));
@@ -35,6 +39,12 @@ void BrowserJob::start(Work work, Done done)
         // Back on the window's thread; dropped if this object is gone by then.
         emit workDone(failure);
     });
+}
+
+void BrowserJob::abandonAfter(double seconds)
+{
+    abandon_.abandonAfter(
+        std::chrono::duration_cast<CommandAbandon::Clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
 void BrowserJob::finish(const QString &failure)
