@@ -13,6 +13,9 @@ BrowserJob::~BrowserJob()
 {
     if (thread_.joinable())
         thread_.join();
+    // The session outlives this job; its commands must no longer look at our abandon signal.
+    if (driver_)
+        driver_->setAbandon(nullptr);
 }
 
 void BrowserJob::start(Work work, Done done)

@@ -65,7 +65,8 @@ std::optional<RunState> stateOf(const QJsonObject &object)
             return std::nullopt;
         state.entries.push_back({fields.at(0).toString(), *mark, fields.at(2).toString(), fields.at(3).toString()});
     }
-    for (const QJsonValue &value : object.value(QStringLiteral("run")).toArray()) {
+    const QJsonArray run = object.value(QStringLiteral("run")).toArray();
+    for (const QJsonValue &value : run) {
         const int row = value.toInt(-1);
         if (row < 0 || row >= state.entries.size())
             return std::nullopt;
