@@ -25,10 +25,14 @@ void BrowserJob::start(Work work, Done done)
         thread_.join();
     running_ = true;
     done_ = std::move(done);
-    abandon_.reset();
     if (driver_)
         watch(*driver_);
-    thread_ = std::thread([this, work = std::move(work)] {
+    // A driver whose command was given up is not asked again: it would only hang once more.
+    const bool hung = abandon_.givenUp();
+    thread_ = std::thread([this, hung, work = std::move(work)] {
+        if (hung)
+            driver_.reset(); // its commands fail at once, and its processes are ended
+        abandon_.reset();
         QString failure;
         try {
             if (reopenIfGone(driver_, settings_))

@@ -2,13 +2,16 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
+#include "app/ResumeQuestion.h"
+
 #include <QtTest>
 #include <QtWidgets>
 
 using namespace testsupport;
 
 // A driver that stops answering with its port open holds neither Stop nor Close Application:
-// its command is abandoned, and the browser's processes are ended as usual.
+// its command is abandoned, and the browser's processes are ended as usual. Stop, then Close;
+// or Close during the run.
 class TestHungDriver : public QObject {
     Q_OBJECT
 
@@ -67,7 +70,7 @@ private slots:
         qputenv("FAKE_DRIVER_HANG", hangAt);
         OpenWindow window(OpenWindow::quickSettings(web));
         Ui_Form &ui = *window.ui;
-        const qint64 driver = ui.driver->driverProcessId();
+        qint64 driver = ui.driver->driverProcessId();
         ui.listView->addItems({"6281", "6282"});
         ui.pushButton_2->click();
         QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
@@ -75,16 +78,24 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        (button == QLatin1String("stop") ? ui.pushButton_2 : ui.quit)->click();
         if (button == QLatin1String("stop")) {
+            ui.pushButton_2->click();
             QTRY_VERIFY_WITH_TIMEOUT(!ui.isBusy(), 2000);
             QVERIFY2(ui.listView->item(0)->toolTip().startsWith(firstMark),
                      qPrintable(ui.listView->item(0)->toolTip()));
             QVERIFY2(dialogText(ui).contains(QStringLiteral("did not answer")), qPrintable(dialogText(ui)));
             QVERIFY(!commandLine(driver).isEmpty()); // a stop leaves the browser be
+
+            // The next Send Message does not ask the hung driver again: it starts a new one.
+            QFile::remove(logPath());
+            ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::StartOver);
+            ui.pushButton_2->click();
+            QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
+            QVERIFY(commandLine(driver).isEmpty());
+            driver = ui.driver->driverProcessId();
             clock.restart();
-            ui.quit->click(); // ends the browser although its driver still hangs
         }
+        ui.quit->click(); // ends the browser although its driver still hangs
         QTRY_VERIFY_WITH_TIMEOUT(commandLine(driver).isEmpty() && !ui.isBusy(), 2000);
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     }
