@@ -13,6 +13,9 @@ BrowserJob::~BrowserJob()
 {
     if (thread_.joinable())
         thread_.join();
+    // The session outlives this job; its commands must no longer look at our abandon signal.
+    if (driver_)
+        driver_->setAbandon(nullptr);
 }
 
 void BrowserJob::start(Work work, Done done)
@@ -22,10 +25,18 @@ void BrowserJob::start(Work work, Done done)
         thread_.join();
     running_ = true;
     done_ = std::move(done);
-    thread_ = std::thread([this, work = std::move(work)] {
+    if (driver_)
+        watch(*driver_);
+    // A driver whose command was given up is not asked again: it would only hang once more.
+    const bool hung = abandon_.givenUp();
+    thread_ = std::thread([this, hung, work = std::move(work)] {
+        if (hung)
+            driver_.reset(); // its commands fail at once, and its processes are ended
+        abandon_.reset();
         QString failure;
         try {
-            reopenIfGone(driver_, settings_);
+            if (reopenIfGone(driver_, settings_))
+                watch(*driver_);
         } catch (const std::exception &error) {
             failure = QStringLiteral("Quenvara could not open the browser again, so nothing was done. %1")
                           .arg(QString::fromStdString(error.what()));
@@ -35,6 +46,12 @@ void BrowserJob::start(Work work, Done done)
         // Back on the window's thread; dropped if this object is gone by then.
         emit workDone(failure);
     });
+}
+
+void BrowserJob::abandonAfter(double seconds)
+{
+    abandon_.abandonAfter(
+        std::chrono::duration_cast<CommandAbandon::Clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
 void BrowserJob::finish(const QString &failure)

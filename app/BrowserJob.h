@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/BrowserSession.h"
+#include "automation/CommandAbandon.h"
 #include "automation/Settings.h"
 
 #include <QObject>
@@ -29,6 +30,12 @@ public:
     bool isRunning() const { return running_; }
     // Starts `work`; nothing else may be running. `work` must not throw.
     void start(Work work, Done done);
+    // A driver command still unanswered `seconds` from now (or from its start, if later) is
+    // abandoned, and every command after it fails at once, until the next start(). From any
+    // thread: a hung driver holds the work otherwise.
+    void abandonAfter(double seconds);
+    // The session gives its commands up when asked through abandonAfter().
+    void watch(BrowserSession &session) { session.setAbandon(&abandon_); }
 
 signals:
     // From the job's thread; queued to the window's.
@@ -42,4 +49,5 @@ private:
     std::thread thread_;
     Done done_;
     bool running_ = false;
+    CommandAbandon abandon_;
 };

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int kMarkRole = Qt::UserRole + 1;
+constexpr int kReasonRole = Qt::UserRole + 2;
+constexpr int kTimeRole = Qt::UserRole + 3;
 
 QString tooltip(EntryMark mark)
 {
@@ -40,12 +42,16 @@ EntryMarks::EntryMarks(QListWidget *list)
     QObject::connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { marked_ = false; });
 }
 
-void EntryMarks::set(int row, EntryMark mark, const QString &reason)
+void EntryMarks::set(int row, EntryMark mark, const QString &reason, const QString &time)
 {
     QListWidgetItem *item = list_->item(row);
-    if (!item || (at(row) == mark && reason.isEmpty()))
+    if (!item || (at(row) == mark && reason.isEmpty() && time.isEmpty()))
         return;
     item->setData(kMarkRole, int(mark));
+    item->setData(kReasonRole, reason);
+    // A time says when the run learnt the outcome; an entry it never reached has none.
+    const bool timed = mark != EntryMark::None && mark != EntryMark::NotReached;
+    item->setData(kTimeRole, !timed ? QString() : time.isEmpty() ? currentTimeText() : time);
     item->setIcon(icons_[int(mark)]);
     item->setToolTip(reason.isEmpty() ? tooltip(mark) : tooltip(mark) + QStringLiteral(": ") + reason);
     marked_ = marked_ || mark != EntryMark::None;
@@ -55,6 +61,18 @@ EntryMark EntryMarks::at(int row) const
 {
     const QListWidgetItem *item = list_->item(row);
     return item ? EntryMark(item->data(kMarkRole).toInt()) : EntryMark::None;
+}
+
+QString EntryMarks::reason(int row) const
+{
+    const QListWidgetItem *item = list_->item(row);
+    return item ? item->data(kReasonRole).toString() : QString();
+}
+
+QString EntryMarks::time(int row) const
+{
+    const QListWidgetItem *item = list_->item(row);
+    return item ? item->data(kTimeRole).toString() : QString();
 }
 
 void EntryMarks::clear()

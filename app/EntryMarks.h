@@ -1,14 +1,11 @@
 #pragma once
 
+#include "app/EntryMark.h"
+
 #include <QIcon>
 #include <QObject>
 
 class QListWidget;
-
-// What the last send run did with an entry.
-// MaybeSent: something went out to it but was not confirmed, so it is not sent again unless
-// the operator chooses so.
-enum class EntryMark { None, Sending, Sent, Skipped, NotReached, MaybeSent };
 
 // Each entry's outcome, shown beside its text without changing it: an icon of the desktop's
 // own style, and a tooltip in words. The marks live in the list's items, so a removed entry
@@ -17,9 +14,12 @@ class EntryMarks : public QObject {
 public:
     explicit EntryMarks(QListWidget *list);
 
-    // `reason`, when given, is added to the mark's tooltip.
-    void set(int row, EntryMark mark, const QString &reason = QString());
+    // `reason`, when given, is added to the mark's tooltip. `time` says when the mark was set;
+    // empty: now.
+    void set(int row, EntryMark mark, const QString &reason = QString(), const QString &time = QString());
     EntryMark at(int row) const;
+    QString reason(int row) const;
+    QString time(int row) const;
     // Whether any entry carries a mark.
     bool any() const { return marked_; }
     // Every entry unmarked, as for a fresh list.

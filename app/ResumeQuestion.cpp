@@ -15,20 +15,24 @@ QString tr(const char *text)
 
 } // namespace
 
-ResumeQuestion::Answer ResumeQuestion::ask(QWidget *parent, int notReached, int skipped, int sent)
+ResumeQuestion::Answer ResumeQuestion::ask(QWidget *parent, int notReached, int skipped, int sent, int maybeSent)
 {
     if (nextAnswer_) {
         const Answer answer = *nextAnswer_;
         nextAnswer_.reset();
         return answer;
     }
-    QMessageBox box(QMessageBox::Question, tr("Quenvara"),
-                    tr("The last send run reached %1 of these numbers: %2 sent, %3 skipped, %4 not reached.")
-                        .arg(sent + skipped)
-                        .arg(sent)
-                        .arg(skipped)
-                        .arg(notReached),
-                    QMessageBox::NoButton, parent);
+    QString text = tr("The last send run reached %1 of these numbers: %2 sent, %3 skipped, %4 not reached.")
+                       .arg(sent + skipped + maybeSent)
+                       .arg(sent)
+                       .arg(skipped)
+                       .arg(notReached);
+    if (maybeSent > 0)
+        text += QLatin1Char('\n')
+            + tr("%1 may have got the file or the message already (marked maybe sent); they get it again only "
+                 "on start over.")
+                  .arg(maybeSent);
+    QMessageBox box(QMessageBox::Question, tr("Quenvara"), text, QMessageBox::NoButton, parent);
     QPushButton *resume = notReached > 0
         ? box.addButton(tr("Continue with the %1 not reached").arg(notReached), QMessageBox::AcceptRole)
         : nullptr;

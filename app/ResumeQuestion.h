@@ -4,15 +4,15 @@
 
 class QWidget;
 
-// After a send run that left entries undone, asks which entries the next run sends to.
+// After a send run, asks which entries the next run sends to.
 // Tests queue the answer the next question gives, so that none ever blocks on the dialog.
 class ResumeQuestion {
 public:
     enum class Answer { Continue, RetrySkipped, StartOver, Cancel };
 
     // Continue (the default) is offered when entries were not reached, RetrySkipped when some
-    // were skipped; StartOver and Cancel always.
-    static Answer ask(QWidget *parent, int notReached, int skipped, int sent);
+    // were skipped; StartOver and Cancel always. Maybe-sent entries go again only on StartOver.
+    static Answer ask(QWidget *parent, int notReached, int skipped, int sent, int maybeSent);
 
     // The answer the next question gives without showing itself; nullopt takes it back.
     static void setNextAnswer(std::optional<Answer> answer);

@@ -10,18 +10,21 @@ SendRunner::SendRunner(BrowserJob &job, const Settings &settings)
     qRegisterMetaType<EntryOutcome>();
 }
 
-void SendRunner::start(std::vector<std::string> entries, std::string message, std::optional<std::string> attachment)
+void SendRunner::start(std::vector<std::string> entries, std::string message, std::optional<std::string> attachment,
+                       Recorder recorder)
 {
     stop_ = false;
     running_ = true;
     auto report = std::make_shared<SendReport>();
     job_.start(
-        [this, report, entries = std::move(entries), message = std::move(message),
-         attachment = std::move(attachment)](BrowserSession &session) {
+        [this, report, entries = std::move(entries), message = std::move(message), attachment = std::move(attachment),
+         recorder = std::move(recorder)](BrowserSession &session) {
             SendRun run(session, settings_, std::cout);
             run.setStopFlag(&stop_);
             // Emitted on the run's thread: queued to the window, in order.
-            run.setListener([this](int index, EntryOutcome outcome, const std::string &reason) {
+            run.setListener([this, &recorder](int index, EntryOutcome outcome, const std::string &reason) {
+                if (recorder)
+                    recorder(index, outcome, reason);
                 emit entryChanged(index, outcome, QString::fromStdString(reason));
             });
             *report = run.run(entries, message, attachment);

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,13 @@ public:
     bool isRunning() const { return running_; }
     bool isStopping() const { return running_ && stop_; }
 
+    // Told on the run's thread as each entry changes, before the run goes on: what must be on
+    // disk before the next entry starts is written here.
+    using Recorder = std::function<void(int index, EntryOutcome outcome, const std::string &reason)>;
+
     // Sends to the entries in order; returns at once. Nothing else may run on the job.
-    void start(std::vector<std::string> entries, std::string message, std::optional<std::string> attachment);
+    void start(std::vector<std::string> entries, std::string message, std::optional<std::string> attachment,
+               Recorder recorder = {});
     // Ends the run at its next safe point.
     void stop() { stop_ = true; }
 

@@ -1,14 +1,9 @@
 #include "app/Ui_Form.h"
 
-#include "app/BrowserJob.h"
 #include "app/FileDialog.h"
 #include "app/NumbersFile.h"
-#include "app/ResumeQuestion.h"
-#include "app/SendRunner.h"
 #include "app/WindowFont.h"
-#include "automation/AutomationErrors.h"
 #include "automation/BrowserStart.h"
-#include "automation/GroupImport.h"
 
 #include <QCoreApplication>
 #include <QErrorMessage>
@@ -27,9 +22,7 @@ Ui_Form::Ui_Form(Settings settings)
 
 Ui_Form::~Ui_Form()
 {
-    if (runner_)
-        runner_->stop();
-    job_.reset(); // waits for the run to reach its safe end
+    controller_.reset(); // waits for the run to reach its safe end
     delete error_dialog;
 }
 
@@ -82,11 +75,16 @@ void Ui_Form::setupUi(QWidget *Form)
     connect(listView, &QListWidget::itemDoubleClicked, this, &Ui_Form::_delTem);
     connect(quit, &QPushButton::clicked, this, &Ui_Form::closeEvent);
 
-    marks_ = std::make_unique<EntryMarks>(listView);
-    job_ = std::make_unique<BrowserJob>(driver, settings_);
-    runner_ = std::make_unique<SendRunner>(*job_, settings_);
-    connect(runner_.get(), &SendRunner::entryChanged, this, &Ui_Form::entryChanged);
-    connect(runner_.get(), &SendRunner::finished, this, &Ui_Form::sendRunFinished);
+    controller_ = std::make_unique<RunController>(settings_, listView, driver);
+    connect(controller_.get(), &RunController::workChanged, this, &Ui_Form::setWork);
+    connect(controller_.get(), &RunController::progress, this, &Ui_Form::showProgress);
+    connect(controller_.get(), &RunController::message, this, &Ui_Form::showError);
+    connect(controller_.get(), &RunController::closing, quit, [this] { quit->setEnabled(false); });
+    connect(controller_.get(), &RunController::noGroupOpen, this, [this] {
+        error_dialog->showMessage(QStringLiteral("Klik group di Browser sebelum tekan butan ini ") + QLatin1Char('\n')
+                                  + QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load"));
+    });
+    controller_->guardClose(Form);
 
     // The browser starts on a worker thread while this thread readies the window: the start is
     // seconds of waiting on the driver, the window's first show a fifth of a second of work here.
@@ -96,8 +94,19 @@ void Ui_Form::setupUi(QWidget *Form)
         child->ensurePolished();
     Form->winId(); // the native window, created now rather than at show()
     driver = starting.get();
+    controller_->watch(*driver);
 
     uploadF = false;
+    // What a run left when the program ended unseen comes back: the list, its marks, the
+    // message and the file.
+    if (const std::optional<RunState> restored = controller_->restoreLastRun()) {
+        textEdit->setPlainText(restored->message);
+        uploadF = !restored->attachment.isEmpty();
+        if (uploadF) {
+            openFiles2 = restored->attachment;
+            label->setText(openFiles2);
+        }
+    }
 }
 
 void Ui_Form::retranslateUi(QWidget *Form)
@@ -115,7 +124,7 @@ void Ui_Form::retranslateUi(QWidget *Form)
 
 bool Ui_Form::isBusy() const
 {
-    return work_ != Work::None;
+    return controller_->isBusy();
 }
 
 void Ui_Form::loadFileContent()
@@ -133,14 +142,14 @@ void Ui_Form::loadFileContent()
         return;
     }
     listView->clear();
-    marks_->clear();
+    controller_->listReplaced();
     listView->addItems(entries);
 }
 
 void Ui_Form::clearlist()
 {
     listView->clear();
-    marks_->clear();
+    controller_->listReplaced();
 }
 
 void Ui_Form::_delTem(QListWidgetItem *item)
@@ -149,6 +158,7 @@ void Ui_Form::_delTem(QListWidgetItem *item)
     if (isBusy())
         return;
     delete listView->takeItem(listView->row(item));
+    controller_->listChanged();
 }
 
 void Ui_Form::uploadFile()
@@ -164,146 +174,19 @@ void Ui_Form::uploadFile()
 void Ui_Form::sendMessage()
 {
     // During a run this button reads Stop.
-    if (runner_->isRunning()) {
-        runner_->stop();
+    if (controller_->work() == RunController::Work::Sending)
         pushButton_2->setEnabled(false);
-        return;
-    }
-    if (isBusy())
-        return;
-    const std::optional<QList<int>> rows = rowsToSend();
-    if (!rows)
-        return;
-    runRows_ = *rows;
-    runIndex_ = 0;
-    runSkipped_ = 0;
-    std::vector<std::string> entries;
-    entries.reserve(size_t(runRows_.size()));
-    for (int row : runRows_) {
-        marks_->set(row, EntryMark::None);
-        entries.push_back(listView->item(row)->text().toStdString());
-    }
-    std::optional<std::string> attachment;
-    if (uploadF)
-        attachment = openFiles2.toStdString();
-    setWork(Work::Sending);
-    runner_->start(std::move(entries), textEdit->toPlainText().toStdString(), attachment);
-}
-
-std::optional<QList<int>> Ui_Form::rowsToSend()
-{
-    QList<int> all, notSent, notReached;
-    int sent = 0, skipped = 0, leftOut = 0;
-    for (int row = 0; row < listView->count(); ++row) {
-        const EntryMark mark = marks_->at(row);
-        all << row;
-        sent += mark == EntryMark::Sent;
-        skipped += mark == EntryMark::Skipped;
-        leftOut += mark == EntryMark::NotReached || mark == EntryMark::MaybeSent;
-        // A maybe-sent entry goes again only on start over: it may have had it already.
-        if (mark != EntryMark::Sent && mark != EntryMark::MaybeSent)
-            notSent << row;
-        if (mark != EntryMark::Sent && mark != EntryMark::Skipped && mark != EntryMark::MaybeSent)
-            notReached << row;
-    }
-    // Only a run that left something undone asks; the numbers it sent are never sent again
-    // unless the operator chooses to start over.
-    if (leftOut == 0 && skipped == 0)
-        return all;
-    switch (ResumeQuestion::ask(this, notReached.size(), skipped, sent)) {
-    case ResumeQuestion::Answer::Continue: return notReached;
-    case ResumeQuestion::Answer::RetrySkipped: return notSent;
-    case ResumeQuestion::Answer::StartOver: return all;
-    case ResumeQuestion::Answer::Cancel: break;
-    }
-    return std::nullopt;
-}
-
-void Ui_Form::entryChanged(int index, EntryOutcome outcome, const QString &reason)
-{
-    const int row = runRows_.value(index, -1);
-    switch (outcome) {
-    case EntryOutcome::Sending:
-        runIndex_ = index;
-        marks_->set(row, EntryMark::Sending);
-        if (QListWidgetItem *item = listView->item(row))
-            listView->scrollToItem(item);
-        break;
-    case EntryOutcome::Sent: marks_->set(row, EntryMark::Sent); break;
-    case EntryOutcome::Skipped:
-        ++runSkipped_;
-        marks_->set(row, EntryMark::Skipped, reason);
-        break;
-    case EntryOutcome::MaybeSent: marks_->set(row, EntryMark::MaybeSent, reason); break;
-    }
-    showProgress();
-}
-
-void Ui_Form::sendRunFinished(const SendReport &report, const QString &failure)
-{
-    if (report.stoppedAt)
-        for (int index = *report.stoppedAt + (report.stoppedEntryMaybeSent ? 1 : 0); index < runRows_.size(); ++index)
-            marks_->set(runRows_[index], EntryMark::NotReached);
-    runRows_.clear();
-    setWork(Work::None);
-    if (closing_) {
-        closeEvent();
-        return;
-    }
-    const QString summary = !failure.isEmpty() ? failure
-                                               : QString::fromStdString(report.summary(settings_.chatTimeout));
-    if (!summary.isEmpty())
-        showError(summary);
+    controller_->sendOrStop(textEdit->toPlainText(), uploadF ? openFiles2 : QString(), this);
 }
 
 void Ui_Form::groupLoad()
 {
-    if (isBusy())
-        return;
-    struct Result {
-        std::vector<std::string> members;
-        bool noGroup = false;
-        std::string failure;
-    };
-    auto result = std::make_shared<Result>();
-    setWork(Work::Importing);
-    job_->start(
-        [result, contract = &settings_.contract, timeout = settings_.groupHeaderTimeout](BrowserSession &session) {
-            try {
-                result->members = importGroupMembers(session, *contract, timeout);
-            } catch (const TimeoutError &) {
-                result->noGroup = true;
-            } catch (const std::exception &error) {
-                result->failure = error.what();
-            }
-        },
-        [this, result](const QString &failure) {
-            setWork(Work::None);
-            if (closing_) {
-                closeEvent();
-            } else if (!failure.isEmpty()) {
-                showError(failure);
-            } else if (result->noGroup) {
-                error_dialog->showMessage(
-                    QStringLiteral("Klik group di Browser sebelum tekan butan ini ") + QLatin1Char('\n')
-                    + QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load"));
-            } else if (!result->failure.empty()) {
-                showError(QStringLiteral("Load GroupNumber stopped, the list is unchanged: %1")
-                              .arg(QString::fromStdString(result->failure)));
-            } else {
-                QStringList entries;
-                entries.reserve(int(result->members.size()));
-                for (const std::string &member : result->members)
-                    entries << QString::fromStdString(member);
-                marks_->clear(); // a changed list starts fresh
-                listView->addItems(entries);
-            }
-        });
+    controller_->importGroup();
 }
 
-void Ui_Form::setWork(Work work)
+void Ui_Form::setWork(RunController::Work work)
 {
-    work_ = work;
+    using Work = RunController::Work;
     const bool idle = work == Work::None;
     // Disabled controls drop input, so nothing clicked during the work acts after it.
     for (QWidget *control : {static_cast<QWidget *>(pushButton), static_cast<QWidget *>(pushButton_3),
@@ -315,18 +198,14 @@ void Ui_Form::setWork(Work work)
                                                 : QCoreApplication::translate("Form", "Send Message"));
     if (idle)
         form_->setWindowTitle(QCoreApplication::translate("Form", "Quenvara"));
-    else
-        showProgress();
 }
 
-void Ui_Form::showProgress()
+void Ui_Form::showProgress(int number, int total, int skipped)
 {
-    if (work_ != Work::Sending)
-        return;
     form_->setWindowTitle(QCoreApplication::translate("Form", "Quenvara — sending %1 of %2, %3 skipped")
-                              .arg(runIndex_ + 1)
-                              .arg(runRows_.size())
-                              .arg(runSkipped_));
+                              .arg(number)
+                              .arg(total)
+                              .arg(skipped));
 }
 
 void Ui_Form::showError(const QString &text)
@@ -337,20 +216,5 @@ void Ui_Form::showError(const QString &text)
 
 void Ui_Form::closeEvent()
 {
-    if (isBusy()) {
-        // Close once the run has come to its safe end (or the import to its end).
-        closing_ = true;
-        quit->setEnabled(false);
-        runner_->stop();
-        return;
-    }
-    // The browser may be gone already (closed by hand); the program still ends cleanly.
-    if (driver) {
-        try {
-            driver->closeWindow();
-        } catch (const std::exception &) {
-        }
-        driver->endSession();
-    }
-    QCoreApplication::quit();
+    controller_->close();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/EntryMarks.h"
+#include "app/RunController.h"
 #include "automation/BrowserSession.h"
-#include "automation/SendRun.h"
 #include "automation/Settings.h"
 
 #include <QString>
@@ -10,18 +9,15 @@
 
 #include <memory>
 
-class BrowserJob;
 class QErrorMessage;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QTextEdit;
-class SendRunner;
 
 // The form controller: builds the window on Form, holds its widgets, the browser session and
-// the attachment, and implements every operation behind the window's buttons. A send run and
-// a group import run on the browser's own thread while the window stays live.
+// the attachment, and wires the window's buttons to the run controller, which does the work.
 class Ui_Form : public QWidget {
     Q_OBJECT
 
@@ -37,6 +33,7 @@ public:
 
     // Whether a send run or a group import is under way.
     bool isBusy() const;
+    RunController &controller() { return *controller_; }
 
     QListWidget *listView = nullptr;
     QTextEdit *textEdit = nullptr;
@@ -62,28 +59,12 @@ public slots:
     void closeEvent();
 
 private:
-    enum class Work { None, Sending, Importing };
-
-    // The rows the next run sends to: all, or after a run that left some undone, what the
-    // operator chooses. Empty when the operator cancels.
-    std::optional<QList<int>> rowsToSend();
-    void entryChanged(int index, EntryOutcome outcome, const QString &reason);
-    void sendRunFinished(const SendReport &report, const QString &failure);
-    // Enables what may be used while `work` lasts, and sets the title and Send Message's text.
-    void setWork(Work work);
-    void showProgress();
+    void setWork(RunController::Work work);
+    void showProgress(int number, int total, int skipped);
     // Gives the error dialog a plain-text message, line breaks kept.
     void showError(const QString &text);
 
     Settings settings_;
     QWidget *form_ = nullptr;
-    std::unique_ptr<EntryMarks> marks_;
-    std::unique_ptr<BrowserJob> job_;
-    std::unique_ptr<SendRunner> runner_;
-    Work work_ = Work::None;
-    bool closing_ = false;
-    // The run under way: the list rows of its entries, and how far it has come.
-    QList<int> runRows_;
-    int runIndex_ = 0;
-    int runSkipped_ = 0;
+    std::unique_ptr<RunController> controller_;
 };

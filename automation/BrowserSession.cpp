@@ -121,6 +121,8 @@ json BrowserSession::command(const std::string &method, const std::string &path,
     try {
         return driverCommand(method, sessionUrl_ + path, body, kCommandTimeout);
     } catch (const ConnectionError &error) {
+        if (http_.abandoned())
+            throw WebDriverError("", "chromedriver did not answer, so Quenvara stopped waiting for it.");
         // A killed driver's port refuses connections a moment before its exit can be seen.
         if (process_.hasEnded(kDriverEndGrace))
             throw WebDriverError("",

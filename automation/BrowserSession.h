@@ -71,6 +71,10 @@ public:
     // already gone is simply cleaned up.
     void endSession();
 
+    // The session's commands may be abandoned through `abandon` from now on (see CommandAbandon);
+    // an abandoned command throws WebDriverError. nullptr: they are always awaited.
+    void setAbandon(CommandAbandon *abandon) { http_.setAbandon(abandon); }
+
     // What the driver reported when the session was created.
     const nlohmann::json &capabilities() const { return capabilities_; }
     long long driverProcessId() const { return process_.processId(); }

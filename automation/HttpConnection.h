@@ -3,7 +3,9 @@
 #include <chrono>
 #include <string>
 
+class CommandAbandon;
 typedef void CURL;
+typedef void CURLM;
 struct curl_slist;
 
 // One keep-alive HTTP/1.1 connection to a local server, through a single reused libcurl handle.
@@ -21,11 +23,22 @@ public:
     HttpConnection &operator=(const HttpConnection &) = delete;
 
     // Sends a request; a body, if any, is sent as JSON. Throws ConnectionError when the server
-    // cannot be reached or does not answer within the time-out.
+    // cannot be reached or does not answer within the time-out, or the request was abandoned.
     Response request(const std::string &method, const std::string &url, const std::string &body,
                      std::chrono::milliseconds timeout);
 
+    // Requests from now on may be abandoned through `abandon` (from any thread); nullptr: never.
+    void setAbandon(CommandAbandon *abandon) { abandon_ = abandon; }
+    // Whether the last request failed because it was abandoned.
+    bool abandoned() const { return abandoned_; }
+
 private:
+    // Runs the transfer set up on the handle; returns its CURLcode.
+    int perform();
+
     CURL *handle_;
+    CURLM *multi_;
     curl_slist *headers_;
+    CommandAbandon *abandon_ = nullptr;
+    bool abandoned_ = false;
 };

@@ -10,6 +10,10 @@ struct Settings {
     std::string baseAddress = page::kBaseAddress;
     page::Contract contract = page::builtInContract();
     std::string profileFolder; // empty: the default profile place
+    // Where the run journal and the run reports go; empty: "runs" in the per-user data folder.
+    std::string runsFolder;
+    // A command still unanswered this long after a stop or close was asked is abandoned.
+    double abandonSeconds = 1.5;
     double chatTimeout = 10.0; // the first wait for the send control of a number
     double controlTimeout = 10.0; // every other wait for a send or attach control
     double pauseMin = 3.32;

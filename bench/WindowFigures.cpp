@@ -264,9 +264,11 @@ int runWindowProcess(int argc, char **argv)
     try {
         // As runQuenvara builds it, with the browser aimed at the fake web client.
         QTemporaryDir profile;
+        QTemporaryDir runs;
         Settings settings;
         settings.baseAddress = base;
         settings.profileFolder = profile.path().toStdString();
+        settings.runsFolder = runs.path().toStdString();
         QWidget Form;
         Ui_Form ui(settings);
         prepareWindow(Form, ui);

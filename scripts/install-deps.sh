@@ -11,7 +11,7 @@ packages=(
 )
 for arg in "$@"; do
     case "$arg" in
-        --tests) packages+=(libcpp-httplib-dev xvfb xauth xdotool) ;;
+        --tests) packages+=(libcpp-httplib-dev libx11-dev xvfb xauth xdotool) ;;
         --lint) packages+=(clang-format clang-tidy cppcheck) ;;
         --icon) packages+=(librsvg2-bin) ;;
         --screenshot) packages+=(libcpp-httplib-dev xvfb xauth imagemagick xdotool) ;;

@@ -77,7 +77,8 @@ private slots:
         for (const auto &event : web.events("message"))
             sent << QString::fromStdString(event.phone);
         QCOMPARE(sent, numbers);
-        QVERIFY(!window.ui->error_dialog->isVisible());
+        QVERIFY2(dialogText(*window.ui).startsWith(QStringLiteral("All 500 sent.")),
+                 qPrintable(dialogText(*window.ui)));
 
         // Measured from the tenth number on, once the browser's caches have warmed up.
         const auto warm = std::find_if(samples.begin(), samples.end(), [](const Sample &s) { return s.sent >= 10; });

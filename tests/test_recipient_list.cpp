@@ -16,6 +16,7 @@ class TestRecipientList : public QObject {
 
     FakeWebClient web;
     QTemporaryDir profile;
+    QTemporaryDir runs;
     QTemporaryDir files;
     std::unique_ptr<QWidget> Form;
     std::unique_ptr<Ui_Form> ui;
@@ -41,6 +42,7 @@ private slots:
         Settings settings;
         settings.baseAddress = web.baseAddress();
         settings.profileFolder = profile.path().toStdString();
+        settings.runsFolder = runs.path().toStdString();
         Form = std::make_unique<QWidget>();
         ui = std::make_unique<Ui_Form>(settings);
         prepareWindow(*Form, *ui);

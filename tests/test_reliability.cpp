@@ -142,6 +142,8 @@ private slots:
         Settings settings = OpenWindow::quickSettings(web);
         QTemporaryDir profile;
         settings.profileFolder = profile.path().toStdString();
+        QTemporaryDir runs;
+        settings.runsFolder = runs.path().toStdString();
 
         if (situation == QLatin1String("no driver")) {
             qputenv("PATH", pathWithoutChromedriver());
@@ -207,7 +209,7 @@ private slots:
 
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(web.events("message").size(), size_t(2));
-        QVERIFY2(!ui.error_dialog->isVisible(), qPrintable(dialogText(ui)));
+        QVERIFY2(dialogText(ui).startsWith(QStringLiteral("All 2 sent.")), qPrintable(dialogText(ui)));
         const qint64 newDriver = ui.driver->driverProcessId();
         QVERIFY(newDriver != oldDriver);
         QVERIFY(commandLine(oldDriver).isEmpty());
@@ -346,7 +348,7 @@ private slots:
             QVERIFY2(log.size() == 1, log.dump().substr(0, 300).c_str()); // the last chat's page is still open
             const std::string text = FakeWebClient::queryValue(log[0]["query"].get<std::string>(), "text");
             QCOMPARE(QString::fromStdString(text), message);
-            QVERIFY(!ui.error_dialog->isVisible());
+            QVERIFY2(dialogText(ui).startsWith(QStringLiteral("All 2 sent.")), qPrintable(dialogText(ui)));
         } else {
             QCOMPARE(capture.text(), std::string()); // not a pause, not a skip: stopped at once
             QVERIFY(log.empty());

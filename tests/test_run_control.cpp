@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include <csignal>
+
 using namespace testsupport;
 using Chat = FakeWebClient::Chat;
 
@@ -29,16 +31,16 @@ bool chatRequested(const FakeWebClient &web, const std::string &phone)
     return false;
 }
 
-// Clicks `button` once `ready` holds, from the event loop, while a test waits for a run.
-class ClickWhen : public QObject {
+// Does `action` once `ready` holds, from the event loop, while a test waits for a run.
+class DoWhen : public QObject {
 public:
-    ClickWhen(std::function<bool()> ready, QAbstractButton *button)
+    DoWhen(std::function<bool()> ready, std::function<void()> action)
         : ready_(std::move(ready))
-        , button_(button)
+        , action_(std::move(action))
     {
         startTimer(5);
     }
-    QElapsedTimer clickedAt;
+    QElapsedTimer doneAt;
 
 protected:
     void timerEvent(QTimerEvent *event) override
@@ -46,14 +48,51 @@ protected:
         if (!ready_())
             return;
         killTimer(event->timerId());
-        clickedAt.start();
-        button_->click();
+        doneAt.start();
+        action_();
     }
 
 private:
     std::function<bool()> ready_;
-    QAbstractButton *button_;
+    std::function<void()> action_;
 };
+
+// Clicks `button` once `ready` holds.
+class ClickWhen : public DoWhen {
+public:
+    ClickWhen(std::function<bool()> ready, QAbstractButton *button)
+        : DoWhen(std::move(ready), [button] { button->click(); })
+    {
+    }
+};
+
+void killBrowserOf(const Ui_Form &ui)
+{
+    for (qint64 pid : childProcesses(ui.driver->driverProcessId()))
+        ::kill(pid_t(pid), SIGTERM);
+}
+
+// The tooltips' first words, one per entry: "Sent", "Maybe sent", ...; "" for none.
+QStringList marksOf(const Ui_Form &ui)
+{
+    QStringList marks;
+    for (int row = 0; row < ui.listView->count(); ++row)
+        marks << ui.listView->item(row)->toolTip().section(QLatin1Char(':'), 0, 0);
+    return marks;
+}
+
+// The rows of a run report after its heading, each split into its four fields (no quoted commas).
+QList<QStringList> reportRows(const QString &path)
+{
+    QFile file(path);
+    QList<QStringList> rows;
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (int index = 1; index < lines.size(); ++index)
+        rows << lines[index].split(QLatin1Char(','));
+    return rows;
+}
 
 // Every title the window had, in order.
 QStringList titlesWhile(QWidget &window, const std::function<void()> &action)
@@ -152,12 +191,12 @@ private slots:
         ClickWhen stop(ready, ui.pushButton_2);
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
 
-        QVERIFY(stop.clickedAt.isValid());
+        QVERIFY(stop.doneAt.isValid());
         QCOMPARE(phonesOf(web.events("message")), messages);
-        QCOMPARE(dialogText(ui), report);
+        QCOMPARE(dialogText(ui).section(QLatin1Char('\n'), 0, 1), report);
         // A stop before anything went out ends the wait or pause well before its time.
         if (messages.isEmpty())
-            QVERIFY2(stop.clickedAt.elapsed() < 3000, qPrintable(QString::number(stop.clickedAt.elapsed())));
+            QVERIFY2(stop.doneAt.elapsed() < 3000, qPrintable(QString::number(stop.doneAt.elapsed())));
         QCOMPARE(ui.pushButton_2->text(), QStringLiteral("Send Message"));
         QVERIFY(ui.pushButton_2->isEnabled());
     }
@@ -317,7 +356,6 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addRow("Clear") << "clear";
         QTest::addRow("Load Number") << "load";
-        QTest::addRow("Load GroupNumber") << "group";
         // clang-format on
     }
 
@@ -341,9 +379,6 @@ private slots:
             file.close();
             FileDialog::setNextAnswer(path);
             ui.pushButton->click();
-        } else {
-            ui.driver->navigate(web.baseAddress() + "/group?header=" + QUrl::toPercentEncoding("+62 83").toStdString());
-            QVERIFY(clickAndWait(ui, ui.pushButton_4));
         }
         QVERIFY(tooltips(ui).isEmpty());
         for (int row = 0; row < ui.listView->count(); ++row)
@@ -355,6 +390,139 @@ private slots:
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(web.events("message").size(), size_t(ui.listView->count()));
         ResumeQuestion::setNextAnswer(std::nullopt);
+    }
+
+    void nothingIsSentTwice_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("marks");
+        QTest::addColumn<QStringList>("secondRun");
+        // Its file went out, then the browser died before its message: maybe sent, not "not reached".
+        QTest::addRow("a file delivered, then a failure") << "file then failure"
+            << QStringList{"Sent", "Maybe sent", "Not reached"} << QStringList{"6283"};
+        // The next Send Message could not open the browser again: the marks stay.
+        QTest::addRow("a failed reopen") << "failed reopen"
+            << QStringList{"Sent", "Sent", "Not reached", "Not reached"} << QStringList{"6283", "6284"};
+        // Load GroupNumber appends: the entries already there keep their marks.
+        QTest::addRow("Load GroupNumber after a run") << "group" << QStringList{"Sent", "Sent", ""}
+            << QStringList{"6283"};
+        // clang-format on
+    }
+
+    void nothingIsSentTwice()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, marks);
+        QFETCH(QStringList, secondRun);
+        OpenWindow window(pausing(1.0));
+        Ui_Form &ui = *window.ui;
+        if (fault == QLatin1String("file then failure")) {
+            const QString path = files.filePath(QStringLiteral("leaflet.txt"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("leaflet") == 7);
+            ui.uploadF = true;
+            ui.openFiles2 = path;
+            ui.listView->addItems({"6281", "6282", "6283"});
+            DoWhen kill([&] { return web.events("file").size() == 2; }, [&] { killBrowserOf(ui); });
+            QVERIFY(clickAndWait(ui, ui.pushButton_2));
+            QVERIFY2(dialogText(ui).contains(QStringLiteral("It may have got the file or the message")),
+                     qPrintable(dialogText(ui)));
+            ui.uploadF = false; // the second run: messages only, to see who gets one
+        } else if (fault == QLatin1String("failed reopen")) {
+            ui.listView->addItems({"6281", "6282", "6283", "6284"});
+            {
+                ClickWhen stop([&] { return web.events("message").size() == 2; }, ui.pushButton_2);
+                QVERIFY(clickAndWait(ui, ui.pushButton_2));
+            }
+            killBrowserOf(ui);
+            ui.error_dialog->hide();
+            const QByteArray path = qgetenv("PATH");
+            qputenv("PATH", pathWithoutChromedriver());
+            ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Continue);
+            const bool ended = clickAndWait(ui, ui.pushButton_2);
+            qputenv("PATH", path);
+            QVERIFY(ended);
+            QVERIFY2(dialogText(ui).contains(QStringLiteral("could not open the browser again")),
+                     qPrintable(dialogText(ui)));
+        } else {
+            ui.listView->addItems({"6281", "6282"});
+            QVERIFY(clickAndWait(ui, ui.pushButton_2));
+            ui.driver->navigate(web.baseAddress() + "/group?header=" + QUrl::toPercentEncoding("+62 83").toStdString());
+            QVERIFY(clickAndWait(ui, ui.pushButton_4));
+        }
+        QCOMPARE(marksOf(ui), marks);
+
+        // Continue sends to those not reached only.
+        web.clear();
+        ui.error_dialog->hide();
+        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Continue);
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(phonesOf(web.events("message")), secondRun);
+        QVERIFY2(!dialogText(ui).contains(QStringLiteral("could not")), qPrintable(dialogText(ui)));
+    }
+
+    void aRunLeavesItsReport()
+    {
+        OpenWindow window(pausing(1.0));
+        Ui_Form &ui = *window.ui;
+        web.setChat("6282", Chat{-1});
+        ui.listView->addItems({"6281", "6282", "6283", "6284"});
+        CoutCapture pauses;
+        {
+            // Stopped in the third number's pause: the skipped second had none.
+            ClickWhen stop([&] { return QString::fromStdString(pauses.text()).count(QStringLiteral("waiting")) == 2; },
+                           ui.pushButton_2);
+            QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        }
+        const QString told = dialogText(ui);
+        const QString path = told.section(QStringLiteral("The report of this run: "), 1);
+        QVERIFY2(path.startsWith(window.runs.path() + QLatin1Char('/')) && path.endsWith(QStringLiteral(".csv")),
+                 qPrintable(told));
+        const QList<QStringList> rows = reportRows(path);
+        QCOMPARE(rows.size(), 4);
+        const QStringList expected[] = {{"6281", "sent", ""},
+                                        {"6282", "skipped", "not ready within 3 s"},
+                                        {"6283", "not reached", ""},
+                                        {"6284", "not reached", ""}};
+        static const QRegularExpression time(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d|Z)$"));
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(rows[row].size(), 4);
+            QCOMPARE(rows[row].mid(0, 3), expected[row]);
+            const bool reached = row < 2;
+            QVERIFY2(reached ? time.match(rows[row][3]).hasMatch() : rows[row][3].isEmpty(), qPrintable(rows[row][3]));
+        }
+    }
+
+    void closeThroughTheWindowSystemStopsTheRunFirst()
+    {
+        const QString sender = QStringLiteral(SEND_WM_DELETE);
+        if (qgetenv("DISPLAY").isEmpty() || !QFileInfo(sender).isExecutable())
+            QSKIP("needs an X display");
+        OpenWindow window(pausing(4.0));
+        Ui_Form &ui = *window.ui;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.Form));
+        ui.listView->addItems({"6281", "6282"});
+        CoutCapture pauses;
+        ui.pushButton_2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!pauses.text().empty(), 20000);
+        // Alt+F4 or the taskbar's Close, as the window manager sends it, in the first pause.
+        QCOMPARE(QProcess::execute(sender, {QString::number(window.Form.winId())}), 0);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(60000);
+        QCOMPARE(QCoreApplication::exec(), 0); // Quenvara quit, as Close Application does
+
+        QVERIFY(window.Form.isVisible()); // it stayed until the run was over
+        QVERIFY(!ui.isBusy());
+        QVERIFY(web.events("message").empty()); // stopped in its pause: nothing went out
+        const QStringList reports = QDir(window.runs.path()).entryList({QStringLiteral("run-*.csv")});
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reportRows(QDir(window.runs.path()).filePath(reports.first())).value(0).value(1),
+                 QStringLiteral("not reached"));
+        QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
     }
 
 private:

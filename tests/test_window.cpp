@@ -55,6 +55,7 @@ class TestWindow : public QObject {
 
     FakeWebClient web;
     QTemporaryDir profile;
+    QTemporaryDir runs;
     std::unique_ptr<QWidget> Form;
     std::unique_ptr<Ui_Form> ui;
 
@@ -63,6 +64,7 @@ class TestWindow : public QObject {
         Settings values;
         values.baseAddress = web.baseAddress();
         values.profileFolder = profile.path().toStdString();
+        values.runsFolder = runs.path().toStdString();
         return values;
     }
 

@@ -19,12 +19,15 @@
 #include <streambuf>
 #include <string>
 
-// Quenvara's window as start-up builds it, shown, with its browser on the fake web client and
-// a profile folder of its own.
+// Quenvara's window as start-up builds it, shown, with its browser on the fake web client, a
+// profile folder of its own, and a folder of its own for the journal and the run reports
+// unless the settings name one.
 struct OpenWindow {
     explicit OpenWindow(Settings settings)
     {
         settings.profileFolder = profile.path().toStdString();
+        if (settings.runsFolder.empty())
+            settings.runsFolder = runs.path().toStdString();
         ui = std::make_unique<Ui_Form>(settings);
         prepareWindow(Form, *ui);
         Form.show();
@@ -51,6 +54,7 @@ struct OpenWindow {
     }
 
     QTemporaryDir profile;
+    QTemporaryDir runs;
     QWidget Form;
     std::unique_ptr<Ui_Form> ui;
 };

@@ -5,14 +5,72 @@
 //                         installed browser;
 //   deaf: creates a session and answers the start page's navigation, then stops listening
 //         while its process goes on running, as a driver that hangs.
+//   hang: a driver that stops answering with its port open. It plays a browser whose every
+//         element is there at once, until the command named by FAKE_DRIVER_HANG ("url": a
+//         navigation after the start page's; "click": a click) comes: that one and every later
+//         one get no answer. It writes "hanging" to FAKE_DRIVER_LOG then.
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
+
+namespace {
+
+void answer(httplib::Response &response, const std::string &value)
+{
+    response.set_content(R"({"value":)" + value + "}", "application/json");
+}
+
+void serveUntilHanging(httplib::Server &server)
+{
+    static std::atomic<bool> hanging{false};
+    static std::atomic<int> navigations{0};
+    const char *at = std::getenv("FAKE_DRIVER_HANG");
+    static const std::string hangAt = at ? at : "url";
+    // Every request after the hang, and the one that starts it, waits for good.
+    const auto hangIf = [](bool start) {
+        if (start && !hanging.exchange(true))
+            if (const char *log = std::getenv("FAKE_DRIVER_LOG"))
+                std::ofstream(log, std::ios::app) << "hanging\n";
+        while (hanging)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    };
+    server.Post("/session/stand-in/url", [hangIf](const httplib::Request &, httplib::Response &response) {
+        hangIf(hangAt == "url" && ++navigations > 1);
+        answer(response, "null");
+    });
+    server.Post(R"(/session/stand-in/element/[^/]+/click)",
+                [hangIf](const httplib::Request &, httplib::Response &response) {
+                    hangIf(hangAt == "click");
+                    answer(response, "null");
+                });
+    const auto element = [hangIf](const httplib::Request &, httplib::Response &response) {
+        hangIf(false);
+        answer(response, R"({"element-6066-11e4-a52e-4f735466cecf":"e1"})");
+    };
+    server.Post("/session/stand-in/element", element);
+    server.Post(R"(/session/stand-in/element/[^/]+/element)", element);
+    // A wait's condition holds at once; a script returns nothing.
+    server.Post("/session/stand-in/execute/async", [hangIf](const httplib::Request &, httplib::Response &response) {
+        hangIf(false);
+        answer(response, "true");
+    });
+    server.Post("/session/stand-in/execute/sync", [hangIf](const httplib::Request &, httplib::Response &response) {
+        hangIf(false);
+        answer(response, "null");
+    });
+    server.Delete(R"(/session/stand-in(/window)?)", [hangIf](const httplib::Request &, httplib::Response &response) {
+        hangIf(false);
+        answer(response, "null");
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -21,7 +79,7 @@ int main(int argc, char *argv[])
         if (std::strncmp(argv[i], "--port=", 7) == 0)
             port = std::atoi(argv[i] + 7);
     const char *mode = std::getenv("FAKE_DRIVER_MODE");
-    const bool deaf = mode && std::string(mode) == "deaf";
+    const bool deaf = mode && (std::string(mode) == "deaf" || std::string(mode) == "hang");
 
     httplib::Server server;
     server.Get("/status", [](const httplib::Request &, httplib::Response &response) {
@@ -39,6 +97,8 @@ int main(int argc, char *argv[])
                              R"(version of ChromeDriver only supports Chrome version 1","stacktrace":""}})",
                              "application/json");
     });
+    if (mode && std::string(mode) == "hang")
+        serveUntilHanging(server); // before deaf's own navigation, which would close the port
     server.Post("/session/stand-in/url", [&server](const httplib::Request &, httplib::Response &response) {
         server.stop(); // closes the port at once; this answer still goes out, on a closing connection
         response.set_content(R"({"value":null})", "application/json");

@@ -3,15 +3,21 @@
 // the service. Prints "ready" once the window is shown. --demo fills in a few sample numbers
 // and a message, for the README's picture; --demo-stopped does too, then sends to them with
 // short pauses, one chat never ready, and stops the run at the fourth number, before "ready".
-//   quenvara_with_fake_web_client [--profile <folder>] [--demo | --demo-stopped]
+// The journal and the run reports go to --runs, else to a fresh folder that ends with the
+// program; never to the user's own. --pause <seconds> sets the pause before a send click;
+// --send starts a send run once the window shows, with the file --file names, if any.
+//   quenvara_with_fake_web_client [--profile <folder>] [--runs <folder>] [--pause <seconds>]
+//                                 [--demo | --demo-stopped] [--send [--file <path>]]
 #include "FakeWebClient.h"
 
 #include "app/Application.h"
+#include "app/FileDialog.h"
 #include "app/HighDpi.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -29,6 +35,15 @@ int main(int argc, char *argv[])
     const int profile = arguments.indexOf(QStringLiteral("--profile"));
     if (profile > 0 && profile + 1 < arguments.size())
         settings.profileFolder = arguments.at(profile + 1).toStdString();
+    QTemporaryDir ownRuns;
+    const int runs = arguments.indexOf(QStringLiteral("--runs"));
+    settings.runsFolder = runs > 0 && runs + 1 < arguments.size() ? arguments.at(runs + 1).toStdString()
+                                                                  : ownRuns.path().toStdString();
+    const int pause = arguments.indexOf(QStringLiteral("--pause"));
+    if (pause > 0 && pause + 1 < arguments.size()) {
+        settings.pauseMin = settings.pauseMax = arguments.at(pause + 1).toDouble();
+        settings.settleSeconds = 0.05;
+    }
 
     const bool stopped = arguments.contains(QStringLiteral("--demo-stopped"));
     const bool demo = stopped || arguments.contains(QStringLiteral("--demo"));
@@ -39,7 +54,10 @@ int main(int argc, char *argv[])
         settings.settleSeconds = 0.2;
         web.setChat("6281298765432", FakeWebClient::Chat{-1});
     }
-    QTimer::singleShot(0, [demo, stopped] {
+    const bool sendNow = arguments.contains(QStringLiteral("--send"));
+    const int fileAt = arguments.indexOf(QStringLiteral("--file"));
+    const QString file = fileAt > 0 && fileAt + 1 < arguments.size() ? arguments.at(fileAt + 1) : QString();
+    QTimer::singleShot(0, [demo, stopped, sendNow, file] {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (!window->isVisible() || window->windowTitle() != QLatin1String("Quenvara"))
                 continue;
@@ -51,11 +69,17 @@ int main(int argc, char *argv[])
                 window->findChild<QTextEdit *>(QStringLiteral("textEdit"))
                     ->setPlainText(QStringLiteral("Hello! Our shop opens again on Monday at 9."));
             }
+            auto *send = window->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
             if (!stopped) {
                 std::cout << "ready" << std::endl;
+                if (!file.isEmpty()) {
+                    FileDialog::setNextAnswer(file);
+                    window->findChild<QPushButton *>(QStringLiteral("pushButton_3"))->click();
+                }
+                if (sendNow)
+                    send->click();
                 continue;
             }
-            auto *send = window->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
             QObject::connect(window, &QWidget::windowTitleChanged, send, [send](const QString &title) {
                 if (title.contains(QLatin1String("sending 4 of 5")))
                     send->click(); // Stop

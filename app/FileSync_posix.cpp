@@ -1,0 +1,10 @@
+#include "app/FileSync.h"
+
+#include <QFileDevice>
+
+#include <unistd.h>
+
+bool syncToDisk(QFileDevice &file)
+{
+    return file.flush() && ::fsync(file.handle()) == 0;
+}

@@ -1,0 +1,105 @@
+#include "FakeWebClient.h"
+#include "OpenWindow.h"
+#include "TestSupport.h"
+
+#include "app/ResumeQuestion.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+using namespace testsupport;
+
+// A driver that stops answering with its port open holds neither Stop nor Close Application:
+// its command is abandoned, and the browser's processes are ended as usual. Stop, then Close;
+// or Close during the run.
+class TestHungDriver : public QObject {
+    Q_OBJECT
+
+    FakeWebClient web;
+    QTemporaryDir driverFolder;
+    QByteArray path;
+
+    QString logPath() const { return driverFolder.filePath(QStringLiteral("driver.log")); }
+    bool hanging() const
+    {
+        QFile log(logPath());
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains("hanging");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QFile::link(QStringLiteral(FAKE_CHROMEDRIVER), driverFolder.filePath(QStringLiteral("chromedriver"))));
+        path = qgetenv("PATH");
+    }
+
+    void init()
+    {
+        QFile::remove(logPath());
+        qputenv("PATH", driverFolder.path().toLocal8Bit() + ':' + path);
+        qputenv("FAKE_DRIVER_MODE", "hang");
+        qputenv("FAKE_DRIVER_LOG", logPath().toLocal8Bit());
+    }
+
+    void cleanup()
+    {
+        qputenv("PATH", path);
+        qunsetenv("FAKE_DRIVER_MODE");
+        qunsetenv("FAKE_DRIVER_HANG");
+        qunsetenv("FAKE_DRIVER_LOG");
+    }
+
+    void stopAndCloseEndWithinTwoSeconds_data()
+    {
+        // clang-format off
+        QTest::addColumn<QByteArray>("hangAt");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("firstMark");
+        QTest::addRow("Stop, hung opening a chat") << QByteArray("url") << "stop" << "Not reached: the run ended before it";
+        QTest::addRow("Stop, hung on a send click") << QByteArray("click") << "stop" << "Maybe sent";
+        QTest::addRow("Close Application, hung opening a chat") << QByteArray("url") << "close" << "";
+        QTest::addRow("Close Application, hung on a send click") << QByteArray("click") << "close" << "";
+        // clang-format on
+    }
+
+    void stopAndCloseEndWithinTwoSeconds()
+    {
+        QFETCH(QByteArray, hangAt);
+        QFETCH(QString, button);
+        QFETCH(QString, firstMark);
+        qputenv("FAKE_DRIVER_HANG", hangAt);
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        qint64 driver = ui.driver->driverProcessId();
+        ui.listView->addItems({"6281", "6282"});
+        ui.pushButton_2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
+        QVERIFY(ui.isBusy());
+
+        QElapsedTimer clock;
+        clock.start();
+        if (button == QLatin1String("stop")) {
+            ui.pushButton_2->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!ui.isBusy(), 2000);
+            QVERIFY2(ui.listView->item(0)->toolTip().startsWith(firstMark),
+                     qPrintable(ui.listView->item(0)->toolTip()));
+            QVERIFY2(dialogText(ui).contains(QStringLiteral("did not answer")), qPrintable(dialogText(ui)));
+            QVERIFY(!commandLine(driver).isEmpty()); // a stop leaves the browser be
+
+            // The next Send Message does not ask the hung driver again: it starts a new one.
+            QFile::remove(logPath());
+            ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::StartOver);
+            ui.pushButton_2->click();
+            QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
+            QVERIFY(commandLine(driver).isEmpty());
+            driver = ui.driver->driverProcessId();
+            clock.restart();
+        }
+        ui.quit->click(); // ends the browser although its driver still hangs
+        QTRY_VERIFY_WITH_TIMEOUT(commandLine(driver).isEmpty() && !ui.isBusy(), 2000);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    }
+};
+
+QTEST_MAIN(TestHungDriver)
+#include "test_hung_driver.moc"

@@ -1,0 +1,169 @@
+#include "FakeWebClient.h"
+#include "OpenWindow.h"
+#include "TestSupport.h"
+
+#include "app/ResumeQuestion.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include <csignal>
+
+using namespace testsupport;
+
+namespace {
+
+const QStringList kNumbers{"6281234567890", "6281298765432", "6285712345678"};
+
+QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
+{
+    QStringList phones;
+    for (const auto &event : events)
+        phones << QString::fromStdString(event.phone);
+    return phones;
+}
+
+QStringList marksOf(const Ui_Form &ui)
+{
+    QStringList marks;
+    for (int row = 0; row < ui.listView->count(); ++row)
+        marks << ui.listView->item(row)->toolTip().section(QLatin1Char(':'), 0, 0);
+    return marks;
+}
+
+// The outcome column of a run report.
+QStringList outcomesIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no report at ") + path};
+    QStringList outcomes;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (int index = 1; index < lines.size(); ++index)
+        if (!lines[index].trimmed().isEmpty())
+            outcomes << QString::fromUtf8(lines[index].split(',').value(1));
+    return outcomes;
+}
+
+} // namespace
+
+// A send run outlives the program: killed with kill -9, the next start puts back the list, its
+// marks, the message and the file, and Continue sends to no one twice.
+class TestRunJournal : public QObject {
+    Q_OBJECT
+
+    FakeWebClient web;
+    QTemporaryDir files;
+
+private slots:
+    void init()
+    {
+        web.clear();
+        ResumeQuestion::setNextAnswer(std::nullopt);
+    }
+
+    void killedDuringARunThenContinued_data()
+    {
+        // clang-format off
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<QStringList>("marks");
+        QTest::addColumn<QStringList>("report");
+        QTest::addColumn<QStringList>("secondRun");
+        // Killed in the second number's pause: the first is sent, the second was in flight.
+        QTest::addRow("during a pause") << false << QStringList{"Sent", "Maybe sent", "Not reached"}
+            << QStringList{"sent", "maybe sent", "not reached"} << QStringList{kNumbers[2]};
+        // Killed in the pause after the first number's file went out, before its message.
+        QTest::addRow("just after a file went out") << true << QStringList{"Maybe sent", "Not reached", "Not reached"}
+            << QStringList{"maybe sent", "not reached", "not reached"} << QStringList(kNumbers.mid(1));
+        // clang-format on
+    }
+
+    void killedDuringARunThenContinued()
+    {
+        QFETCH(bool, withFile);
+        QFETCH(QStringList, marks);
+        QFETCH(QStringList, report);
+        QFETCH(QStringList, secondRun);
+        QTemporaryDir runs;
+        QTemporaryDir profile;
+        const QString leaflet = files.filePath(QStringLiteral("leaflet.txt"));
+        {
+            QFile file(leaflet);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("leaflet") == 7);
+        }
+
+        QProcess program;
+        QStringList arguments{"--profile", profile.path(), "--runs", runs.path(), "--pause", "3", "--demo", "--send"};
+        if (withFile)
+            arguments << "--file" << leaflet;
+        program.start(QStringLiteral(QUENVARA_WITH_FAKE_WEB_CLIENT), arguments);
+        QVERIFY(program.waitForStarted());
+        // The second pause line: a pause of the second number, or the one after the first file.
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).count("waiting for") >= 2, 60000);
+        ::kill(pid_t(program.processId()), SIGKILL);
+        QVERIFY(program.waitForFinished());
+        QVERIFY(waitUntilGone(profile.path(), 10000).isEmpty()); // the watchdog ends the browser
+
+        // The next start.
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.runsFolder = runs.path().toStdString();
+        OpenWindow window(settings);
+        Ui_Form &ui = *window.ui;
+        QCOMPARE(entriesOf(ui.listView), kNumbers);
+        QCOMPARE(marksOf(ui), marks);
+        QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Hello! Our shop opens again on Monday at 9."));
+        QCOMPARE(ui.uploadF, withFile);
+        if (withFile)
+            QCOMPARE(ui.openFiles2, leaflet);
+        const QString told = dialogText(ui);
+        QVERIFY2(told.contains(QStringLiteral("The last send run did not end")), qPrintable(told));
+        const QString reportPath = told.section(QStringLiteral("The report of that run: "), 1);
+        QCOMPARE(outcomesIn(reportPath), report);
+
+        // Send Message asks, as after a Stop; Continue sends to those not reached only.
+        ui.error_dialog->hide();
+        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Continue);
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(phonesOf(web.events("message")), secondRun);
+        QCOMPARE(phonesOf(web.events("file")), withFile ? secondRun : QStringList{});
+        // A finished run ends the journal: the start after it restores nothing.
+        QVERIFY(!QFile::exists(QDir(runs.path()).filePath(QStringLiteral("journal.jsonl"))));
+    }
+
+    void aFinishedRunRestoresNothingAndAnUnreadableJournalIsSetAside()
+    {
+        QTemporaryDir runs;
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.runsFolder = runs.path().toStdString();
+        {
+            OpenWindow window(settings);
+            Ui_Form &ui = *window.ui;
+            ui.listView->addItems({"6281", "6282"});
+            ui.textEdit->setPlainText(QStringLiteral("first"));
+            web.setChat("6282", FakeWebClient::Chat{-1});
+            QVERIFY(clickAndWait(ui, ui.pushButton_2));
+            web.setChat("6282", FakeWebClient::Chat{});
+            ui.textEdit->setPlainText(QStringLiteral("edited after the run"));
+        }
+        {
+            // A finished run with a skip ended the journal: nothing comes back.
+            OpenWindow window(settings);
+            QCOMPARE(window.ui->listView->count(), 0);
+            QVERIFY(dialogText(*window.ui).isEmpty());
+        }
+        const QString journal = QDir(runs.path()).filePath(QStringLiteral("journal.jsonl"));
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("{\"kind\":\"quenvara send run jour") > 0);
+        file.close();
+        OpenWindow window(settings);
+        QCOMPARE(window.ui->listView->count(), 0);
+        QVERIFY2(dialogText(*window.ui).contains(QStringLiteral("It was set aside as")),
+                 qPrintable(dialogText(*window.ui)));
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(window.Form.isVisible());
+    }
+};
+
+QTEST_MAIN(TestRunJournal)
+#include "test_run_journal.moc"
