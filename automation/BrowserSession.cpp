@@ -65,8 +65,9 @@ bool interruptedByPageChange(const WebDriverError &error)
 
 } // namespace
 
-BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress)
-    : process_(http_)
+BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress,
+                               const std::string &driverProgram)
+    : process_(http_, driverProgram.empty() ? DriverProcess::find() : driverProgram)
 {
     const json capabilities = {
         {"capabilities",

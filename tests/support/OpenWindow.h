@@ -22,6 +22,10 @@
 // Quenvara's window as start-up builds it, shown, with its browser on the fake web client and
 // a profile folder of its own.
 struct OpenWindow {
+    // A driver index on loopback where nothing listens: a test that does not fetch on purpose
+    // must never reach Google's hosts.
+    static constexpr const char *kNoDriverIndex = "https://127.0.0.1:1/";
+
     explicit OpenWindow(Settings settings)
     {
         settings.profileFolder = profile.path().toStdString();
@@ -35,6 +39,7 @@ struct OpenWindow {
     {
         Settings settings;
         settings.baseAddress = web.baseAddress();
+        settings.driverIndexAddress = kNoDriverIndex;
         return settings;
     }
 

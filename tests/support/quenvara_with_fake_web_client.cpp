@@ -5,6 +5,7 @@
 // short pauses, one chat never ready, and stops the run at the fourth number, before "ready".
 //   quenvara_with_fake_web_client [--profile <folder>] [--demo | --demo-stopped]
 #include "FakeWebClient.h"
+#include "OpenWindow.h"
 
 #include "app/Application.h"
 #include "app/HighDpi.h"
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     FakeWebClient web;
     Settings settings;
     settings.baseAddress = web.baseAddress();
+    settings.driverIndexAddress = OpenWindow::kNoDriverIndex;
     const QStringList arguments = QApplication::arguments();
     const int profile = arguments.indexOf(QStringLiteral("--profile"));
     if (profile > 0 && profile + 1 < arguments.size())
