@@ -69,7 +69,7 @@ std::string download(const std::string &url, const DownloadOptions &options)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     const CURLcode result = curl_easy_perform(curl);
     if (result == CURLE_ABORTED_BY_CALLBACK)
-        throw WebDriverError("download cancelled", "the ChromeDriver download was cancelled");
+        throw WebDriverError("cancelled", "the ChromeDriver download was cancelled");
     if (result != CURLE_OK)
         throw WebDriverError("", url + ": " + curl_easy_strerror(result));
     long status = 0;

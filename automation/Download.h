@@ -15,5 +15,5 @@ struct DownloadOptions {
 };
 
 // The body of a 200 answer to a GET of `url`. Throws WebDriverError with the cause (cannot
-// connect, certificate refused, HTTP status, cut off) or with code "download cancelled".
+// connect, certificate refused, HTTP status, cut off) or with code "cancelled".
 std::string download(const std::string &url, const DownloadOptions &options);

@@ -70,7 +70,7 @@ DriverCache::Lock::Lock(const DriverCache &cache, const std::atomic<bool> &cance
     file_->setStaleLockTime(10 * 60 * 1000);
     while (!file_->tryLock(200)) {
         if (cancelled)
-            throw WebDriverError("download cancelled", "the ChromeDriver download was cancelled");
+            throw WebDriverError("cancelled", "the ChromeDriver download was cancelled");
         if (file_->error() == QLockFile::PermissionError || file_->error() == QLockFile::UnknownError)
             throw WebDriverError("", "cannot write to Quenvara's driver folder " + cache.folder());
     }

@@ -30,7 +30,7 @@ public:
     std::vector<Entry> entries() const;
 
     // Held while a driver is fetched and installed, so that two Quenvaras starting at once
-    // fetch once. Waits for another holder; throws WebDriverError("download cancelled") when
+    // fetch once. Waits for another holder; throws WebDriverError("cancelled") when
     // `cancelled` becomes true meanwhile.
     class Lock {
     public:

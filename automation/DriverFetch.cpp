@@ -69,7 +69,7 @@ std::string fetchDriver(const DriverChoice &choice, const Settings &settings, Do
         const ChromeForTesting::Driver driver = index.find(choice.browserVersion, installedbrowser::driverPlatform());
         return cache.install(driver.version, driverInZip(download(driver.url, options)));
     } catch (const WebDriverError &error) {
-        if (error.code() == "download cancelled")
+        if (error.code() == "cancelled")
             throw WebDriverError(error.code(),
                                  "The ChromeDriver download was cancelled, so Quenvara cannot start. Start it again "
                                  "to download ChromeDriver "

@@ -9,7 +9,7 @@
 // Downloads the ChromeDriver that fits `choice.browserVersion` from the Chrome for Testing
 // index, checks it (a zip, holding a driver that names the expected version) and installs it
 // into Quenvara's cache; returns its path. Two callers at once fetch once. Throws
-// WebDriverError with the whole start-up failure (code "download cancelled" when cancelled);
+// WebDriverError with the whole start-up failure (code "cancelled" when cancelled);
 // nothing half-written stays in the cache. `progress` and `cancelled` of `options` are used;
 // the certificate authority comes from the settings.
 std::string fetchDriver(const DriverChoice &choice, const Settings &settings, DownloadOptions options);

@@ -1,11 +1,15 @@
 #include "DriverIndexStandIn.h"
 #include "FakeWebClient.h"
 
+#include "app/Application.h"
 #include "automation/AutomationErrors.h"
 #include "automation/BrowserStart.h"
 #include "automation/DriverFetch.h"
 #include "automation/ProgramOutput.h"
 
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QtTest>
 
 #include <future>
@@ -56,6 +60,21 @@ class TestDriverFetch : public QObject {
             = QDir(cache->filePath("linux64")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         names.removeAll(".install.lock");
         return names;
+    }
+
+    // Watches the program's top-level windows while it runs: `act` sees each visible one.
+    static std::unique_ptr<QTimer> watchWindows(const std::function<void(QWidget *)> &act)
+    {
+        auto timer = std::make_unique<QTimer>();
+        timer->setInterval(20);
+        QObject::connect(timer.get(), &QTimer::timeout, [act] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->isVisible())
+                    act(window);
+            }
+        });
+        timer->start();
+        return timer;
     }
 
     // The browser starts through `driver` and shows the start page.
@@ -187,6 +206,46 @@ private slots:
                   cache->filePath("linux64")})
                 QVERIFY2(text.contains(part), qPrintable(text + "\nlacks: " + part));
         }
+        QCOMPARE(cacheContents(), QStringList());
+    }
+
+    void programShowsTheDownloadThenItsWindow()
+    {
+        index->serve(DriverIndexStandIn::Serve::SlowZip);
+        QStringList progress;
+        bool windowShown = false;
+        auto watch = watchWindows([&](QWidget *window) {
+            if (auto *dialog = qobject_cast<QProgressDialog *>(window)) {
+                if (dialog->labelText().contains(" MB"))
+                    progress << dialog->labelText();
+            } else if (auto *quit = window->findChild<QPushButton *>("quit")) {
+                windowShown = true;
+                quit->click();
+            }
+        });
+        QCOMPARE(runQuenvara(settings()), 0);
+        QVERIFY(windowShown);
+        QVERIFY2(progress.size() >= 2, qPrintable(progress.join('\n')));
+        QVERIFY2(progress.first().contains("Downloading ChromeDriver " + version), qPrintable(progress.first()));
+        QVERIFY2(progress.first() != progress.last(), qPrintable(progress.last())); // it moved
+        QCOMPARE(cacheContents(), QStringList{version});
+    }
+
+    void cancelledDownloadIsAStartUpFailure()
+    {
+        index->serve(DriverIndexStandIn::Serve::SlowZip);
+        QString shown;
+        auto watch = watchWindows([&](QWidget *window) {
+            if (auto *dialog = qobject_cast<QProgressDialog *>(window)) {
+                if (dialog->value() > 0)
+                    dialog->findChild<QPushButton *>()->click();
+            } else if (auto *box = qobject_cast<QMessageBox *>(window)) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        QCOMPARE(runQuenvara(settings()), 1);
+        QVERIFY2(shown.contains("The ChromeDriver download was cancelled"), qPrintable(shown));
         QCOMPARE(cacheContents(), QStringList());
     }
 

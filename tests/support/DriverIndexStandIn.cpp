@@ -95,8 +95,8 @@ DriverIndexStandIn::DriverIndexStandIn(const QString &driver, const QString &ver
                      case Serve::SlowZip:
                          response.set_content_provider(static_cast<size_t>(zip.size()), "application/zip",
                                                        [zip](size_t offset, size_t, httplib::DataSink &sink) {
-                                                           std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                                           const size_t length = std::min<size_t>(16 * 1024,
+                                                           std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                                           const size_t length = std::min<size_t>(256 * 1024,
                                                                                                   zip.size() - offset);
                                                            return sink.write(zip.constData() + offset, length);
                                                        });
