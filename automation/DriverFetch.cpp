@@ -62,7 +62,7 @@ std::string fetchDriver(const DriverChoice &choice, const Settings &settings, Do
     try {
         const DriverCache::Lock lock(cache, options.cancelled ? *options.cancelled : never);
         // Another Quenvara may have installed it while this one waited.
-        const std::string cached = cachedFit(cache, choice.browserVersion);
+        std::string cached = cachedFit(cache, choice.browserVersion);
         if (!cached.empty())
             return cached;
         const ChromeForTesting index(settings.driverIndexAddress, options);

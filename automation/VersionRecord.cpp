@@ -41,7 +41,7 @@ std::string VersionRecord::versionOf(const std::string &program,
     json record = load(file);
     const json &known = record.contains(key) ? record.at(key) : json();
     if (known.is_object() && known.value("size", -1LL) == size && known.value("modified", -1LL) == time
-        && known.value("version", std::string()) != "")
+        && !known.value("version", std::string()).empty())
         return known.at("version").get<std::string>();
 
     const ChromeVersion version = ChromeVersion::parse(read(program));
