@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/DriverDownload.h"
 #include "app/Ui_Form.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ namespace {
 void reportStartupFailure(const std::exception &error)
 {
     const QString text = QStringLiteral("Quenvara could not start the browser, so it cannot run.\n\n%1\n\n"
-                                        "Check that Chromium (or Chrome) and a matching ChromeDriver are installed, "
+                                        "Check that Chrome (or Chromium) is installed, "
                                         "that a display is available, and that no other Quenvara is running.")
                              .arg(QString::fromStdString(error.what()));
     std::cerr << text.toStdString() << std::endl;
@@ -38,6 +39,7 @@ int runQuenvara(const Settings &settings, const QString &notice)
     QWidget Form;
     Ui_Form ui(settings);
     try {
+        ensureDriver(settings);
         prepareWindow(Form, ui);
     } catch (const std::exception &error) {
         reportStartupFailure(error);

@@ -70,8 +70,9 @@ json asArgument(const Element &element)
     return {{kElementKey, element.id}};
 }
 
-BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress)
-    : process_(http_)
+BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress,
+                               const std::string &driverProgram)
+    : process_(http_, driverProgram.empty() ? DriverProcess::find() : driverProgram)
 {
     const json capabilities = {
         {"capabilities",

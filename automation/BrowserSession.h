@@ -33,7 +33,9 @@ class BrowserSession {
 public:
     // Starts chromedriver, creates a session whose browser runs with exactly these arguments,
     // and loads the start address. Throws WebDriverError; nothing is left running then.
-    BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress);
+    // Without `driverProgram`, the driver beside the program or on PATH is started.
+    BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress,
+                   const std::string &driverProgram = {});
     ~BrowserSession();
     BrowserSession(const BrowserSession &) = delete;
     BrowserSession &operator=(const BrowserSession &) = delete;

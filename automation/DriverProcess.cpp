@@ -49,14 +49,17 @@ std::string DriverProcess::find()
 }
 
 DriverProcess::DriverProcess(HttpConnection &http, milliseconds startTimeout)
+    : DriverProcess(http, find(), startTimeout)
 {
-    const std::string program = find();
+}
+
+DriverProcess::DriverProcess(HttpConnection &http, const std::string &program, milliseconds startTimeout)
+{
     if (program.empty())
-        throw WebDriverError(
-            "",
-            std::string(executableName())
-                + " was not found beside Quenvara or on PATH. Install ChromeDriver (on Debian: "
-                  "apt-get install chromium-driver) and put it beside Quenvara or its folder on PATH.");
+        throw WebDriverError("",
+                             std::string(executableName())
+                                 + " was not found beside Quenvara or on PATH. Put ChromeDriver beside Quenvara "
+                                   "or its folder on PATH.");
     for (int attempt = 1;; ++attempt) {
         const std::string port = std::to_string(freeLoopbackPort());
         url_ = "http://127.0.0.1:" + port;

@@ -17,6 +17,9 @@ public:
     // Starts the driver and waits until it is ready. Throws WebDriverError when the driver is
     // missing, exits, or does not answer within the time-out; nothing is left running then.
     explicit DriverProcess(HttpConnection &http, std::chrono::milliseconds startTimeout = std::chrono::seconds(20));
+    // The same with the driver's program given.
+    DriverProcess(HttpConnection &http, const std::string &program,
+                  std::chrono::milliseconds startTimeout = std::chrono::seconds(20));
 
     // "http://127.0.0.1:<port>"
     const std::string &url() const { return url_; }

@@ -20,4 +20,8 @@ struct Settings {
     double pauseMax = 8.32;
     double settleSeconds = 1.0;
     double groupHeaderTimeout = 1.0;
+    // Where a missing ChromeDriver is looked up and downloaded from (HTTPS only).
+    std::string driverIndexAddress = "https://googlechromelabs.github.io/chrome-for-testing/";
+    std::string driverIndexCaFile; // empty: the system's trusted certificate authorities
+    std::string driverCacheFolder; // empty: "drivers" in the per-user data folder
 };

@@ -5,12 +5,15 @@
 #include "ProcessInfo.h"
 
 #include "app/Application.h"
+#include "app/DriverDownload.h"
 #include "app/FileDialog.h"
 #include "app/NumbersFile.h"
 #include "app/Ui_Form.h"
 #include "automation/BrowserArguments.h"
+#include "automation/DriverChoice.h"
 #include "automation/GroupImport.h"
 #include "automation/HttpConnection.h"
+#include "automation/ProgramOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -115,10 +118,35 @@ double bareStartMs(const std::string &startAddress)
     return elapsed;
 }
 
+// What the program meets on a machine where its driver was downloaded before: a browser on PATH
+// (Debian's chromium, whose script keeps its own PATH) and no driver but the one in its cache.
+// The window process gets it through its environment.
+struct CachedDriverMachine {
+    QTemporaryDir folder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+
+    CachedDriverMachine()
+    {
+        const QString driver = QStandardPaths::findExecutable(QStringLiteral("chromedriver"));
+        const std::string version = ChromeVersion::parse(programOutput(driver.toStdString(), {"--version"})).text();
+        const QString cached = folder.filePath(QStringLiteral("cache/linux64/%1").arg(QString::fromStdString(version)));
+        QFile browser(folder.filePath(QStringLiteral("bin/chromium")));
+        if (version.empty() || !QDir().mkpath(cached) || !QDir().mkpath(folder.filePath(QStringLiteral("bin")))
+            || !QFile::copy(driver, cached + QStringLiteral("/chromedriver")) || !browser.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot set up the cached driver");
+        browser.write("#!/bin/sh\nPATH=/usr/bin:/bin exec /usr/bin/chromium \"$@\"\n");
+        browser.close();
+        browser.setPermissions(browser.permissions() | QFile::ExeOwner);
+        environment.insert(QStringLiteral("PATH"), folder.filePath(QStringLiteral("bin")));
+        environment.insert(QStringLiteral("QUENVARA_BENCH_DRIVER_CACHE"), folder.filePath(QStringLiteral("cache")));
+    }
+};
+
 std::map<std::string, double> runWindowProcessOnce(const QString &executable, const QStringList &arguments,
-                                                   double &spawnedAt)
+                                                   const QProcessEnvironment &environment, double &spawnedAt)
 {
     QProcess child;
+    child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     spawnedAt = wallMilliseconds();
     child.start(executable, arguments, QIODevice::ReadOnly);
@@ -269,8 +297,11 @@ int runWindowProcess(int argc, char **argv)
         settings.baseAddress = base;
         settings.profileFolder = profile.path().toStdString();
         settings.runsFolder = runs.path().toStdString();
+        settings.driverCacheFolder = qEnvironmentVariable("QUENVARA_BENCH_DRIVER_CACHE").toStdString();
+        settings.driverIndexAddress = "https://127.0.0.1:1/"; // never Google's hosts
         QWidget Form;
         Ui_Form ui(settings);
+        ensureDriver(settings);
         prepareWindow(Form, ui);
         const double sessionAt = wallMilliseconds();
         PaintWatch paint(&Form, true);
@@ -300,6 +331,19 @@ WindowFigures measureWindow(FakeWebClient &web, int pairs, const QString &benchE
     writeNumbersFile(numbersFile(folder.path(), 1000000), 1000000);
     web.addPage("group", bench::groupPage(kGroupMembers));
     const std::string base = web.baseAddress();
+    const CachedDriverMachine machine;
+    {
+        // The browser's version is asked once per browser update, and recorded: not in the figures.
+        Settings settings;
+        settings.driverCacheFolder
+            = machine.environment.value(QStringLiteral("QUENVARA_BENCH_DRIVER_CACHE")).toStdString();
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", machine.environment.value(QStringLiteral("PATH")).toLocal8Bit());
+        const DriverChoice choice = chooseDriver(settings);
+        qputenv("PATH", path);
+        if (choice.driver.find(settings.driverCacheFolder) != 0)
+            throw std::runtime_error("the window process would not use the cached driver");
+    }
 
     for (int i = 0; i < pairs; ++i) {
         const bool last = i == pairs - 1;
@@ -309,7 +353,7 @@ WindowFigures measureWindow(FakeWebClient &web, int pairs, const QString &benchE
             if (last)
                 arguments << folder.path();
             double spawnedAt = 0;
-            const auto values = runWindowProcessOnce(benchExecutable, arguments, spawnedAt);
+            const auto values = runWindowProcessOnce(benchExecutable, arguments, machine.environment, spawnedAt);
             figures.program.add(values.at("shown") - spawnedAt);
             figures.untilMain.add(values.at("main") - spawnedAt);
             figures.untilApplication.add(values.at("application") - spawnedAt);

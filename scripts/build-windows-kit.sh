@@ -54,12 +54,13 @@ rm -rf "$work/qt-build" && mkdir -p "$work/qt-build" && cd "$work/qt-build"
 make -j"$(nproc)"
 make install
 
-# libcurl as a DLL, HTTP only: the WebDriver wire is plain HTTP on loopback.
+# libcurl as a DLL: plain HTTP for the WebDriver wire on loopback, and HTTPS through Schannel,
+# Windows' own TLS, for the driver download (no OpenSSL and no certificate bundle to ship).
 cd "$work/src"
 rm -rf curl-*/ && tar xzf curl_*.orig.tar.gz
 rm -rf "$work/curl-build" && mkdir -p "$work/curl-build" && cd "$work/curl-build"
 "$work"/src/curl-*/configure --host=x86_64-w64-mingw32 --prefix="$kit/curl" --enable-shared --disable-static \
-    --without-ssl --without-zlib --without-brotli --without-zstd --without-libpsl --without-libidn2 \
+    --with-schannel --without-zlib --without-brotli --without-zstd --without-libpsl --without-libidn2 \
     --without-nghttp2 --disable-ldap --disable-ldaps --disable-rtsp --disable-dict --disable-telnet \
     --disable-tftp --disable-pop3 --disable-imap --disable-smtp --disable-gopher --disable-mqtt \
     --disable-ntlm --disable-manual --disable-docs

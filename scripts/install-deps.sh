@@ -6,12 +6,12 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qtbase5-dev libcurl4-openssl-dev nlohmann-json3-dev
+    qtbase5-dev qtbase5-private-dev libcurl4-openssl-dev nlohmann-json3-dev
     chromium chromium-driver
 )
 for arg in "$@"; do
     case "$arg" in
-        --tests) packages+=(libcpp-httplib-dev libx11-dev xvfb xauth xdotool) ;;
+        --tests) packages+=(libcpp-httplib-dev libssl-dev openssl libx11-dev xvfb xauth xdotool) ;;
         --lint) packages+=(clang-format clang-tidy cppcheck) ;;
         --icon) packages+=(librsvg2-bin) ;;
         --screenshot) packages+=(libcpp-httplib-dev xvfb xauth imagemagick xdotool) ;;

@@ -3,8 +3,13 @@
 # virtual X server, each in a throwaway Wine prefix:
 #   unit tests      the tests that need no browser, the job object's with a Windows-built
 #                   stand-in driver that starts a child;
-#   zip, no driver  the zip unpacked into a fresh prefix starts, and with no chromedriver.exe
-#                   reports the start-up failure and exits non-zero;
+#   driver fetch    the browser's version from a stand-in chrome.exe's version resource, and
+#                   the driver fetched over HTTPS from a local stand-in index (a Linux program,
+#                   built here) into the cache;
+#   zip, no driver  the zip unpacked into a fresh prefix starts, and with no Chrome and no
+#                   chromedriver.exe reports the start-up failure (no Debian advice) and exits
+#                   non-zero; with no Chrome there is no version to fetch a driver for, so
+#                   it sends no request anywhere;
 #   window          the program aimed at the fake web client shows its window, with the Linux
 #                   chromedriver offered as chromedriver.exe, and ends within seconds when closed;
 #   send run        messages (and a file) reach the fake web client through the Linux driver
@@ -24,6 +29,9 @@ if [[ "${1:-}" != --under-display ]]; then
     esac
     scripts/package-windows.sh --tests
     scripts/install-deps.sh --tests --screenshot --windows
+    # The driver index stand-in serves HTTPS from Linux: the Windows cpp-httplib has no TLS.
+    cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+    cmake --build build-tests --target driver_index_stand_in --parallel 2
     # One browser suite at a time on a machine.
     exec flock --close /tmp/quenvara-browser.lock xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
         "$0" --under-display "$screenshot"
@@ -100,6 +108,17 @@ for name in test_page_contract test_numbers_file test_profile_folder test_send_p
     qtest "$name" QT_QPA_PLATFORM=minimal
 done
 
+echo "== the driver fetched over HTTPS from the stand-in index"
+# Its zip holds the Windows-built stand-in driver, which names the stand-in chrome.exe's version.
+coproc INDEX { exec "$root/build-tests/tests/driver_index_stand_in" "$build/tests/stand_in_driver_windows.exe" \
+    120.0.6099.109 2>&1; }
+read -r index_address index_ca <&"${INDEX[0]}"
+qtest test_driver_fetch_windows QT_QPA_PLATFORM=minimal "QUENVARA_TEST_DRIVER_INDEX=$index_address $index_ca"
+grep -q "PASS   : TestDriverFetchWindows::fetchedOverHttpsAndCached" "$work/test_driver_fetch_windows.txt" \
+    || check "the fetch over HTTPS ran (not skipped)" 1
+exec {INDEX[1]}>&-
+wait "$INDEX_PID" 2>/dev/null || true
+
 # The Linux driver, offered to the Windows programs as chromedriver.exe.
 mkdir -p "$work/driver" "$work/files"
 ln -s "$(command -v chromedriver)" "$work/driver/chromedriver.exe"
@@ -153,6 +172,8 @@ program=$!
 rc=0
 wait_for "$work/zip.out" 60 "chromedriver.exe was not found beside Quenvara or on PATH" || rc=1
 cat "$work/zip.out"
+grep -q "no Chrome was found" "$work/zip.out" || rc=1
+! grep -q "apt-get" "$work/zip.out" || { echo "Debian advice shown to a Windows user"; rc=1; }
 # The message box is closed as a user closes it; the program then exits with status 1.
 sleep 1
 wine taskkill /im quenvara.exe >/dev/null 2>&1 || true
@@ -161,7 +182,7 @@ for _ in $(seq 1 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; do
 wait "$program" || status=$?
 echo "exit status $status"
 [[ $status != 0 && $status -lt 128 ]] || rc=1
-check "zip: starts, names the missing driver, exits non-zero" "$rc"
+check "zip: starts, names the missing browser and driver, exits non-zero" "$rc"
 
 echo
 for name in "${failures[@]}"; do echo "failed: $name"; done

@@ -125,7 +125,7 @@ private slots:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
         QTest::addRow("no chromedriver on PATH") << "no driver" << "chromedriver was not found beside Quenvara or on PATH";
-        QTest::addRow("driver refuses the browser's version") << "old driver" << "only supports Chrome version";
+        QTest::addRow("old driver passed over, none fetched") << "old driver" << "which reports version 1.0.0.1";
         QTest::addRow("no browser the driver can start") << "no display" << "session not created";
         QTest::addRow("profile held by another Quenvara") << "profile in use" << "session not created";
         // clang-format on

@@ -23,6 +23,10 @@
 // profile folder of its own, and a folder of its own for the journal and the run reports
 // unless the settings name one.
 struct OpenWindow {
+    // A driver index on loopback where nothing listens: a test that does not fetch on purpose
+    // must never reach Google's hosts.
+    static constexpr const char *kNoDriverIndex = "https://127.0.0.1:1/";
+
     explicit OpenWindow(Settings settings)
     {
         settings.profileFolder = profile.path().toStdString();
@@ -38,6 +42,7 @@ struct OpenWindow {
     {
         Settings settings;
         settings.baseAddress = web.baseAddress();
+        settings.driverIndexAddress = kNoDriverIndex;
         return settings;
     }
 

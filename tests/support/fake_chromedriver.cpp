@@ -9,6 +9,9 @@
 //         element is there at once, until the command named by FAKE_DRIVER_HANG ("url": a
 //         navigation after the start page's; "click": a click) comes: that one and every later
 //         one get no answer. It writes "hanging" to FAKE_DRIVER_LOG then.
+// FAKE_DRIVER_BROWSER, when set, is the browser version its refusal names, as a real driver's does.
+// With --version it says it is an old driver, version 1.0.0.1, as a driver of another version
+// than the browser's does.
 #include <httplib.h>
 
 #include <atomic>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -55,15 +59,13 @@ void serveUntilHanging(httplib::Server &server)
     };
     server.Post("/session/stand-in/element", element);
     server.Post(R"(/session/stand-in/element/[^/]+/element)", element);
-    // A wait's condition holds at once; a script returns nothing.
+    // A wait's condition holds at once, a chat is ready at once, and a script that finds an
+    // element finds one (the others' results are not read).
     server.Post("/session/stand-in/execute/async", [hangIf](const httplib::Request &, httplib::Response &response) {
         hangIf(false);
-        answer(response, "true");
+        answer(response, R"({"done":true,"value":{"state":"ready"}})");
     });
-    server.Post("/session/stand-in/execute/sync", [hangIf](const httplib::Request &, httplib::Response &response) {
-        hangIf(false);
-        answer(response, "null");
-    });
+    server.Post("/session/stand-in/execute/sync", element);
     server.Delete(R"(/session/stand-in(/window)?)", [hangIf](const httplib::Request &, httplib::Response &response) {
         hangIf(false);
         answer(response, "null");
@@ -75,9 +77,14 @@ void serveUntilHanging(httplib::Server &server)
 int main(int argc, char *argv[])
 {
     int port = 0;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "ChromeDriver 1.0.0.1 (stand-in)" << std::endl;
+            return 0;
+        }
         if (std::strncmp(argv[i], "--port=", 7) == 0)
             port = std::atoi(argv[i] + 7);
+    }
     const char *mode = std::getenv("FAKE_DRIVER_MODE");
     const bool deaf = mode && (std::string(mode) == "deaf" || std::string(mode) == "hang");
 
@@ -92,9 +99,12 @@ int main(int argc, char *argv[])
             response.set_content(R"({"value":{"sessionId":"stand-in","capabilities":{}}})", "application/json");
             return;
         }
+        std::string refusal = "session not created: This version of ChromeDriver only supports Chrome version 1";
+        if (const char *browser = std::getenv("FAKE_DRIVER_BROWSER"))
+            refusal += std::string("\\nCurrent browser version is ") + browser + " with binary path /usr/bin/chromium";
         response.status = 500;
-        response.set_content(R"({"value":{"error":"session not created","message":"session not created: This )"
-                             R"(version of ChromeDriver only supports Chrome version 1","stacktrace":""}})",
+        response.set_content(R"({"value":{"error":"session not created","message":")" + refusal
+                                 + R"(","stacktrace":""}})",
                              "application/json");
     });
     if (mode && std::string(mode) == "hang")

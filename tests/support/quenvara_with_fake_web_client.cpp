@@ -9,6 +9,7 @@
 //   quenvara_with_fake_web_client [--profile <folder>] [--runs <folder>] [--pause <seconds>]
 //                                 [--demo | --demo-stopped] [--send [--file <path>]]
 #include "FakeWebClient.h"
+#include "OpenWindow.h"
 
 #include "app/Application.h"
 #include "app/FileDialog.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     FakeWebClient web;
     Settings settings;
     settings.baseAddress = web.baseAddress();
+    settings.driverIndexAddress = OpenWindow::kNoDriverIndex;
     const QStringList arguments = QApplication::arguments();
     const int profile = arguments.indexOf(QStringLiteral("--profile"));
     if (profile > 0 && profile + 1 < arguments.size())

@@ -1,7 +1,8 @@
 // A stand-in for chromedriver.exe, built for Windows: it answers /status on --port=N and, as a
 // driver starts its browser, starts a child of its own (itself with --child) that sleeps. It
 // writes "<its id> <the child's id>" to the file STAND_IN_PIDS names, so that a test can see
-// whether both end. STAND_IN_MODE=exit makes it exit at once with status 3; STAND_IN_MODE=mute
+// whether both end. With --version it names its version, 120.0.6099.109, as a driver does.
+// STAND_IN_MODE=exit makes it exit at once with status 3; STAND_IN_MODE=mute
 // makes it live on without ever answering.
 #include <httplib.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -46,6 +48,10 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--child") == 0)
             sleepForever();
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "ChromeDriver 120.0.6099.109 (stand-in)" << std::endl;
+            return 0;
+        }
         if (std::strncmp(argv[i], "--port=", 7) == 0)
             port = std::atoi(argv[i] + 7);
     }
