@@ -40,29 +40,6 @@ std::string pauseLine(double seconds)
     return "waiting for " + number + " sec";
 }
 
-std::string SendReport::summary(double chatTimeout) const
-{
-    std::string text;
-    const auto list = [](const std::vector<SkippedEntry> &entries) {
-        std::string joined;
-        for (const SkippedEntry &skip : entries)
-            joined += (joined.empty() ? "" : ", ") + skip.entry;
-        return joined;
-    };
-    if (stoppedAt) {
-        text = "The send run stopped at entry " + std::to_string(*stoppedAt + 1) + " of " + std::to_string(total) + " ("
-            + stoppedEntry + "): " + (stoppedByOperator() ? "you stopped it." : failure)
-            + "\nBefore it: " + std::to_string(sent) + " sent, " + std::to_string(skipped.size()) + " skipped. "
-            + (stoppedByOperator() ? "It and the entries after it were not processed."
-                                   : "The entries after it were not processed.");
-    }
-    if (!skipped.empty()) {
-        text += (text.empty() ? "" : "\n") + std::string("Not sent, the chat was not ready within ")
-            + secondsText(chatTimeout) + " seconds: " + list(skipped);
-    }
-    return text;
-}
-
 SendRun::SendRun(BrowserSession &session, const Settings &settings, std::ostream &out)
     : session_(session)
     , settings_(settings)

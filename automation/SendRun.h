@@ -27,7 +27,7 @@ struct SkippedEntry {
     std::string reason;
 };
 
-// What a send run did, for the operator.
+// What a send run did; the window tells the operator.
 struct SendReport {
     int total = 0;
     int sent = 0;
@@ -40,8 +40,6 @@ struct SendReport {
     std::string failure; // empty when the operator stopped the run
     bool stoppedByOperator() const { return stoppedAt && failure.empty(); }
 
-    // Plain-text lines for the operator; empty when everything was sent.
-    std::string summary(double chatTimeout) const;
 };
 
 // Sends the message, and the attachment first when there is one, to every entry in order,

@@ -99,41 +99,6 @@ private slots:
         QCOMPARE(QString::fromStdString(pauseLine(seconds)), line);
     }
 
-    void reportSummary_data()
-    {
-        // clang-format off
-        QTest::addColumn<int>("stoppedAt");
-        QTest::addColumn<QStringList>("skipped");
-        QTest::addColumn<QString>("summary");
-        QTest::addRow("all sent: nothing to say") << -1 << QStringList{} << "";
-        QTest::addRow("skips listed") << -1 << QStringList{"6282", "6284"}
-                                      << "Not sent, the chat was not ready within 10 seconds: 6282, 6284";
-        QTest::addRow("stop after a skip")
-            << 2 << QStringList{"6282"}
-            << "The send run stopped at entry 3 of 4 (6283): the browser is gone\n"
-               "Before it: 1 sent, 1 skipped. The entries after it were not processed.\n"
-               "Not sent, the chat was not ready within 10 seconds: 6282";
-        // clang-format on
-    }
-
-    void reportSummary()
-    {
-        QFETCH(int, stoppedAt);
-        QFETCH(QStringList, skipped);
-        QFETCH(QString, summary);
-        SendReport report;
-        report.total = 4;
-        report.sent = 1;
-        for (const QString &entry : skipped)
-            report.skipped.push_back({entry.toStdString(), "not ready within 10 s"});
-        if (stoppedAt >= 0) {
-            report.stoppedAt = stoppedAt;
-            report.stoppedEntry = "6283";
-            report.failure = "the browser is gone";
-        }
-        QCOMPARE(QString::fromStdString(report.summary(10.0)), summary);
-    }
-
     void emptyListDoesNothing()
     {
         setList({});
