@@ -39,7 +39,6 @@ struct SendReport {
     bool stoppedEntryMaybeSent = false;
     std::string failure; // empty when the operator stopped the run
     bool stoppedByOperator() const { return stoppedAt && failure.empty(); }
-
 };
 
 // Sends the message, and the attachment first when there is one, to every entry in order,
