@@ -118,16 +118,19 @@ private slots:
         for (const auto &event : web.events("message"))
             QCOMPARE(event.text, std::string("Hello"));
         QCOMPARE(pauseLengths(output).size(), 2); // none for the skipped number
-        QCOMPARE(dialogText(ui()), QStringLiteral("Not sent, the chat was not ready within 3 seconds: 6282"));
+        const QStringList lines = dialogText(ui()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 2),
+                 (QStringList{"The send run is done: 2 sent, 1 skipped.", "Skipped, not ready within 3 s (1): 6282"}));
     }
 
-    void runWithoutSkipsIsSilent()
+    void runWithoutSkipsSaysAllSent()
     {
         setList({"6281"});
         const QList<double> lengths = pauseLengths(send());
         QCOMPARE(lengths.size(), 1);
         QVERIFY(lengths[0] >= 0.05 && lengths[0] <= 0.1);
-        QVERIFY(!ui().error_dialog->isVisible());
+        QVERIFY2(dialogText(ui()).startsWith(QStringLiteral("All 1 sent.\nThe report of this run: ")),
+                 qPrintable(dialogText(ui())));
     }
 
     void fileGoesFirstForEveryNumber()
@@ -257,7 +260,8 @@ private slots:
         // One pause, the settle second, and the full 10-second wait for the skipped number.
         QVERIFY2(elapsed >= qint64((lengths[0] + 1 + 10) * 1000), qPrintable(QString::number(elapsed)));
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281"}));
-        QVERIFY(dialogText(*real.ui).contains(QStringLiteral("within 10 seconds: 6289")));
+        QVERIFY2(dialogText(*real.ui).contains(QStringLiteral("Skipped, not ready within 10 s (1): 6289")),
+                 qPrintable(dialogText(*real.ui)));
     }
 
     void browserClosedMidRun()
