@@ -156,7 +156,9 @@ std::optional<RunState> Journal::restore()
         const QString aside = QDir(folder_).filePath(
             QStringLiteral("journal-unreadable-%1.jsonl")
                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
-        QFile::rename(path(), aside);
+        if (!QFile::rename(path(), aside))
+            throw JournalError(std::string(error.what()) + " It could not be set aside: remove " + path().toStdString()
+                               + " by hand.");
         throw JournalError(std::string(error.what()) + " It was set aside as " + aside.toStdString() + ".");
     }
 }

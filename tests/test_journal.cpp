@@ -130,8 +130,8 @@ private slots:
     void anUnreadableJournalIsSetAside()
     {
         QFETCH(QByteArray, tail);
-        Journal journal(folder);
-        journal.write(sampleState());
+        Journal(folder).write(sampleState()); // closed again, as a program that ended left it
+        const Journal journal(folder);
         const QByteArray whole = contentOf(journal.path());
         QByteArray bytes;
         if (tail.startsWith('!'))
