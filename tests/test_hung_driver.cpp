@@ -31,6 +31,14 @@ private slots:
     {
         QVERIFY(QFile::link(QStringLiteral(FAKE_CHROMEDRIVER), driverFolder.filePath(QStringLiteral("chromedriver"))));
         path = qgetenv("PATH");
+        // The stand-in must claim the browser's version, or Quenvara passes it over for a driver
+        // that fits: the real driver's version is the browser's here.
+        QProcess real;
+        real.start(QStringLiteral("chromedriver"), {QStringLiteral("--version")});
+        QVERIFY(real.waitForFinished());
+        const QList<QByteArray> words = real.readAllStandardOutput().split(' ');
+        QVERIFY(words.size() > 1);
+        qputenv("FAKE_DRIVER_VERSION", words[1]);
     }
 
     void init()

@@ -10,6 +10,25 @@ const char *const kStartPage = R"HTML(<!doctype html>
 <body><h1>Fake web client</h1></body></html>
 )HTML";
 
+// What both chat pages do alike: log a send to the server (synchronously, so that it is on
+// record before the click that caused it returns to the driver) and to the page, and act later.
+const char *const kPageFunctions = R"JS(
+window.sent = [];  // also kept in the page, for pages opened without the server (data:)
+function post(path, body, contentType) {
+  try {
+    const request = new XMLHttpRequest();
+    request.open('POST', path, false);
+    request.setRequestHeader('Content-Type', contentType);
+    request.send(body);
+  } catch (e) {}
+}
+function log(event) {
+  window.sent.push({event: event, query: query});
+  post('/log', JSON.stringify({event: event, query: query}), 'application/json');
+}
+function later(ms, action) { if (ms >= 0) setTimeout(action, ms); }
+)JS";
+
 // The chat. Sends are logged with synchronous requests, so that a send is on record before
 // the click that caused it returns to the driver.
 const char *const kChatPage = R"HTML(<!doctype html>
@@ -36,20 +55,7 @@ const fileInput = menu.querySelector('input');
 const preview = document.getElementById('preview');
 let chosen = null;
 
-window.sent = [];  // also kept in the page, for pages opened without the server (data:)
-function post(path, body, contentType) {
-  try {
-    const request = new XMLHttpRequest();
-    request.open('POST', path, false);
-    request.setRequestHeader('Content-Type', contentType);
-    request.send(body);
-  } catch (e) {}
-}
-function log(event) {
-  window.sent.push({event: event, query: query});
-  post('/log', JSON.stringify({event: event, query: query}), 'application/json');
-}
-function later(ms, action) { if (ms >= 0) setTimeout(action, ms); }
+__PAGE_FUNCTIONS__
 
 later(config.readyAfterMs, () => { compose.hidden = false; });
 later(config.probeAfterMs, () => {
@@ -103,20 +109,7 @@ const words = config.words, icons = config.icons;
 const query = location.search || location.href.slice(location.href.lastIndexOf('/send?') + 5);
 const params = new URLSearchParams(query);
 const app = document.getElementById('app');
-window.sent = [];
-function post(path, body, contentType) {
-  try {
-    const request = new XMLHttpRequest();
-    request.open('POST', path, false);
-    request.setRequestHeader('Content-Type', contentType);
-    request.send(body);
-  } catch (e) {}
-}
-function log(event) {
-  window.sent.push({event: event, query: query});
-  post('/log', JSON.stringify({event: event, query: query}), 'application/json');
-}
-function later(ms, action) { if (ms >= 0) setTimeout(action, ms); }
+__PAGE_FUNCTIONS__
 function element(html) { const t = document.createElement('template'); t.innerHTML = html.trim(); return t.content.firstChild; }
 function button(label, icon, inDiv) {
   const inner = icon ? '<span data-icon="' + icon + '">' + label + '</span>' : label;
@@ -450,6 +443,7 @@ std::string FakeWebClient::chatPageHtml(const Chat &chat, Page page)
         if (page == Page::Unknown)
             config["words"]["document"] = "File";
     }
+    html.replace(html.find("__PAGE_FUNCTIONS__"), 18, kPageFunctions);
     html.replace(html.find("__CONFIG__"), 10, config.dump());
     return html;
 }

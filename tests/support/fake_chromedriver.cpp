@@ -11,7 +11,7 @@
 //         one get no answer. It writes "hanging" to FAKE_DRIVER_LOG then.
 // FAKE_DRIVER_BROWSER, when set, is the browser version its refusal names, as a real driver's does.
 // With --version it says it is an old driver, version 1.0.0.1, as a driver of another version
-// than the browser's does.
+// than the browser's does; FAKE_DRIVER_VERSION, when set, is the version it says instead.
 #include <httplib.h>
 
 #include <atomic>
@@ -79,7 +79,8 @@ int main(int argc, char *argv[])
     int port = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::cout << "ChromeDriver 1.0.0.1 (stand-in)" << std::endl;
+            const char *version = std::getenv("FAKE_DRIVER_VERSION");
+            std::cout << "ChromeDriver " << (version ? version : "1.0.0.1") << " (stand-in)" << std::endl;
             return 0;
         }
         if (std::strncmp(argv[i], "--port=", 7) == 0)
