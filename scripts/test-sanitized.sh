@@ -2,13 +2,14 @@
 # Builds Quenvara and its tests with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan and runs them; any finding fails the test it happened in. The browser itself is
 # not instrumented, only our code. Extra arguments go to ctest, e.g. -L unit for the tests
-# that need no browser.
+# that need no browser; --build-only builds and runs nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --tests
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DQUENVARA_SANITIZE=ON
 cmake --build build-asan --parallel "$(nproc)"
+[[ "${1:-}" == --build-only ]] && exit 0
 
 cd build-asan
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
