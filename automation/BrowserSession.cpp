@@ -172,15 +172,15 @@ void BrowserSession::waitFor(Condition condition, const std::string &target, dou
     static const std::string script = awaitScript(kAwaitControlCheck);
     const char *name = condition == Condition::Present ? "present" : "clickable";
     const json locator = condition == Condition::Present ? json{{"className", target}} : json{{"css", target}};
-    if (!awaitInPage(script, json::array({json::array({locator}), name}), seconds).done)
+    json value;
+    if (!awaitInPage(script, json::array({json::array({locator}), name}), seconds, value))
         throw TimeoutError("\"" + target + "\" was not " + name + " within " + secondsText(seconds) + " s");
 }
 
-PageWait BrowserSession::awaitInPage(const std::string &script, json arguments, double seconds)
+bool BrowserSession::awaitInPage(const std::string &script, json arguments, double seconds, json &value)
 {
     const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
     arguments.push_back(0);
-    PageWait last;
     // Look first, then check the deadline, so that a zero time-out still looks once.
     for (;;) {
         const auto remaining = duration_cast<milliseconds>(deadline - steady_clock::now());
@@ -189,16 +189,15 @@ PageWait BrowserSession::awaitInPage(const std::string &script, json arguments, 
             const json answer = command("POST", "/execute/async", {{"script", script}, {"args", arguments}});
             if (!answer.is_object())
                 throw WebDriverError("", "a wait in the page answered " + answer.dump());
-            last.done = answer.value("done", false);
-            last.value = answer.contains("value") ? answer.at("value") : json();
-            if (last.done)
-                return last;
+            value = answer.contains("value") ? answer.at("value") : json();
+            if (answer.value("done", false))
+                return true;
         } catch (const WebDriverError &error) {
             if (!interruptedByPageChange(error))
                 throw;
         }
         if (steady_clock::now() >= deadline)
-            return last;
+            return false;
     }
 }
 

@@ -19,13 +19,6 @@ Element elementFrom(const nlohmann::json &value);
 // An element as a script argument.
 nlohmann::json asArgument(const Element &element);
 
-// What an in-page wait reported: whether its condition came to hold, and its value then, or
-// its last look when time ran out.
-struct PageWait {
-    bool done = false;
-    nlohmann::json value;
-};
-
 // The one automated browser: a chromedriver process, a W3C WebDriver session on it, and the
 // operations the program uses. Every operation blocks until it is done and throws TimeoutError
 // (waits only) or WebDriverError.
@@ -56,7 +49,9 @@ public:
     // Runs an asynchronous wait script (see PageScripts.h) in slices of at most a second, with
     // the slice's length in ms added to `arguments`, until it reports done or `seconds` have
     // passed; a zero time still looks once. A navigation under a running slice looks again.
-    PageWait awaitInPage(const std::string &script, nlohmann::json arguments, double seconds);
+    // Returns whether its condition came to hold; `value` is what it reported then, or its last
+    // look when time ran out.
+    bool awaitInPage(const std::string &script, nlohmann::json arguments, double seconds, nlohmann::json &value);
 
     // The first match in document order; WebDriverError "no such element" if there is none.
     Element findElement(const page::Locator &locator);

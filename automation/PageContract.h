@@ -82,9 +82,9 @@ struct ContractFileError {
 // The contract built into the program.
 const Contract &builtInContract();
 
-// `contract` with the elements that `json` names replaced. Throws ContractFileError, naming
-// `file`, when the text is not JSON or not a contract.
-Contract withOverride(const Contract &contract, const std::string &json, const std::string &file);
+// `contract` with the elements that the JSON `text` names replaced. Throws ContractFileError,
+// naming `file`, when the text is not JSON or not a contract.
+Contract withOverride(const Contract &contract, const std::string &text, const std::string &file);
 
 // The first locator of some controls, for the benchmark, which works the page directly.
 inline const Locator kSendControl{By::CssSelector, "span[data-icon='send']"};

@@ -50,10 +50,10 @@ PageElements::PageElements(BrowserSession &session, const page::Contract &contra
 void PageElements::waitUntilClickable(const page::Control &control, double seconds, Missing missing)
 {
     static const std::string script = awaitScript(kAwaitControlCheck);
-    const PageWait wait = session_.awaitInPage(script, json::array({asArgument(control), "clickable"}), seconds);
-    if (wait.done)
+    json found;
+    if (session_.awaitInPage(script, json::array({asArgument(control), "clickable"}), seconds, found))
         return;
-    if (missing == Missing::PageChanged && wait.value == false)
+    if (missing == Missing::PageChanged && found == false)
         throw changedPage(control);
     throw TimeoutError("the " + control.name + " was not clickable within " + secondsText(seconds) + " s");
 }
@@ -61,7 +61,8 @@ void PageElements::waitUntilClickable(const page::Control &control, double secon
 void PageElements::waitUntilPresent(const page::Control &control, double seconds)
 {
     static const std::string script = awaitScript(kAwaitControlCheck);
-    if (!session_.awaitInPage(script, json::array({asArgument(control), "present"}), seconds).done)
+    json found;
+    if (!session_.awaitInPage(script, json::array({asArgument(control), "present"}), seconds, found))
         throw TimeoutError("the " + control.name + " was not in the page within " + secondsText(seconds) + " s");
 }
 
@@ -69,7 +70,8 @@ void PageElements::waitUntilGone(const Element &element, double seconds)
 {
     static const std::string script = awaitScript(kAwaitGoneCheck);
     try {
-        if (session_.awaitInPage(script, json::array({asArgument(element)}), seconds).done)
+        json gone;
+        if (session_.awaitInPage(script, json::array({asArgument(element)}), seconds, gone))
             return;
     } catch (const WebDriverError &error) {
         if (error.code() == "stale element reference")
@@ -107,12 +109,12 @@ ChatLook PageElements::waitForChat(double seconds)
                            {"composer", asArgument(contract_.composer)},
                            {"signInCode", asArgument(contract_.signInCode)},
                            {"chatList", asArgument(contract_.chatList)}};
-    const PageWait wait = session_.awaitInPage(script, json::array({controls}), seconds);
+    json seen;
+    session_.awaitInPage(script, json::array({controls}), seconds, seen);
     ChatLook look;
-    if (!wait.value.is_object())
+    if (!seen.is_object())
         return look;
-    const std::string state = wait.value.value("state", json()).is_string() ? wait.value.at("state").get<std::string>()
-                                                                            : std::string();
+    const json state = seen.value("state", json());
     if (state == "ready")
         look.state = ChatState::Ready;
     else if (state == "notOnWhatsApp")
@@ -121,9 +123,9 @@ ChatLook PageElements::waitForChat(double seconds)
         look.state = ChatState::SignedOut;
     else if (state == "openElsewhere")
         look.state = ChatState::OpenElsewhere;
-    look.words = wait.value.value("words", std::string());
-    look.composer = wait.value.value("composer", false);
-    look.sendControlFound = wait.value.value("sendControl", false);
+    look.words = seen.value("words", std::string());
+    look.composer = seen.value("composer", false);
+    look.sendControlFound = seen.value("sendControl", false);
     return look;
 }
 

@@ -158,7 +158,7 @@ ChatLook SendRun::waitForChat()
     for (;;) {
         throwIfStopping();
         const double left = duration<double>(deadline - steady_clock::now()).count();
-        const ChatLook look = elements_.waitForChat(std::clamp(left, 0.0, kStopCheckSeconds));
+        ChatLook look = elements_.waitForChat(std::clamp(left, 0.0, kStopCheckSeconds));
         if (look.state != ChatState::NotReady || left <= kStopCheckSeconds)
             return look;
     }
@@ -211,7 +211,7 @@ Element SendRun::fileInputOfTodaysMenu()
 
 Element SendRun::click(const page::Control &control, Click click)
 {
-    const Element element = elements_.find(control);
+    Element element = elements_.find(control);
     // From here on the page may have sent, whatever the driver answers.
     if (click == Click::Sends)
         clicked_ = true;
