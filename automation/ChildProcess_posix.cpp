@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -17,6 +18,22 @@ extern char **environ;
 using namespace std::chrono;
 
 namespace {
+
+// Closes every descriptor from 3 on but `keep`; async-signal-safe.
+void closeAllBut(int keep)
+{
+    const auto closeFrom = [](int first, int last) {
+        if (first > last)
+            return;
+        if (close_range(unsigned(first), unsigned(last), 0) == 0)
+            return;
+        const long maxFd = sysconf(_SC_OPEN_MAX); // kernels before 5.9
+        for (int fd = first; fd <= last && fd < (maxFd > 0 && maxFd < 65536 ? maxFd : 65536); ++fd)
+            close(fd);
+    };
+    closeFrom(3, keep - 1);
+    closeFrom(keep + 1, std::numeric_limits<int>::max());
+}
 
 // Forks a watchdog that ends the process group `group` as soon as this process is gone,
 // however it ended (a crash, SIGKILL, a signal we do not handle): our end of its pipe closes
@@ -35,10 +52,7 @@ pid_t startWatchdog(pid_t group, int &pipeEnd)
         ignore.sa_handler = SIG_IGN;
         for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT})
             sigaction(signal, &ignore, nullptr);
-        const long maxFd = sysconf(_SC_OPEN_MAX);
-        for (int fd = 3; fd < (maxFd > 0 && maxFd < 65536 ? maxFd : 65536); ++fd)
-            if (fd != fds[0])
-                close(fd);
+        closeAllBut(fds[0]);
         char byte;
         while (read(fds[0], &byte, 1) < 0 && errno == EINTR) {
         }
@@ -101,6 +115,10 @@ struct SpawnSetup {
         posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        // Nothing else of ours either: a descriptor a library opened without close-on-exec (the
+        // pipe of D-Bus's autolaunch, say) would stay open as long as the driver and its browser
+        // run, and whoever waits for its end would wait that long.
+        posix_spawn_file_actions_addclosefrom_np(&files, 3);
     }
     ~SpawnSetup()
     {
