@@ -1,12 +1,12 @@
 #include "app/Application.h"
-#include "app/HighDpi.h"
+#include "app/ApplicationAttributes.h"
 #include "app/PageContractFile.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    enableHighDpi();
+    setApplicationAttributes();
     QApplication application(argc, argv);
     // A page-contract.json follows a changed page without a new release.
     Settings settings;

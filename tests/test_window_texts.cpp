@@ -3,7 +3,7 @@
 #include "FakeWebClient.h"
 #include "OpenWindow.h"
 
-#include "app/HighDpi.h"
+#include "app/ApplicationAttributes.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -116,7 +116,7 @@ private slots:
 // as the program does, and without the 96 dpi QTEST_MAIN imposes.
 int main(int argc, char *argv[])
 {
-    enableHighDpi();
+    setApplicationAttributes();
     QApplication application(argc, argv);
     TestWindowTexts test;
     return QTest::qExec(&test, argc, argv);

@@ -13,7 +13,7 @@
 
 #include "app/Application.h"
 #include "app/FileDialog.h"
-#include "app/HighDpi.h"
+#include "app/ApplicationAttributes.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -27,7 +27,7 @@
 
 int main(int argc, char *argv[])
 {
-    enableHighDpi();
+    setApplicationAttributes();
     QApplication application(argc, argv);
     FakeWebClient web;
     Settings settings;

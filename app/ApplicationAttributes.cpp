@@ -1,8 +1,8 @@
-#include "app/HighDpi.h"
+#include "app/ApplicationAttributes.h"
 
 #include <QGuiApplication>
 
-void enableHighDpi()
+void setApplicationAttributes()
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
@@ -11,4 +11,8 @@ void enableHighDpi()
     // (a large one). Passed through, the window has the same physical size on every screen.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 #endif
+    // The window draws nothing with OpenGL. Otherwise its native window is made ready for it,
+    // which on X11 loads and starts the GL driver: a seventh of a second of work on the main
+    // thread while the browser, starting beside it, needs both cores.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 }
