@@ -5,6 +5,7 @@
 #include "ProcessInfo.h"
 
 #include "app/Application.h"
+#include "app/ApplicationAttributes.h"
 #include "app/DriverDownload.h"
 #include "app/FileDialog.h"
 #include "app/NumbersFile.h"
@@ -281,6 +282,7 @@ void measureScale(Ui_Form &ui, const std::string &base, const QString &folder)
 int runWindowProcess(int argc, char **argv)
 {
     const double mainAt = wallMilliseconds();
+    setApplicationAttributes();
     QApplication application(argc, argv);
     const double applicationAt = wallMilliseconds();
     if (argc < 3) {
@@ -347,6 +349,8 @@ WindowFigures measureWindow(FakeWebClient &web, int pairs, const QString &benchE
 
     for (int i = 0; i < pairs; ++i) {
         const bool last = i == pairs - 1;
+        double programMs = 0;
+        double bareMs = 0;
         const auto program = [&] {
             progress(last ? "program start-up, then the list at scale" : "program start-up");
             QStringList arguments{QStringLiteral("--window"), QString::fromStdString(base)};
@@ -354,7 +358,8 @@ WindowFigures measureWindow(FakeWebClient &web, int pairs, const QString &benchE
                 arguments << folder.path();
             double spawnedAt = 0;
             const auto values = runWindowProcessOnce(benchExecutable, arguments, machine.environment, spawnedAt);
-            figures.program.add(values.at("shown") - spawnedAt);
+            programMs = values.at("shown") - spawnedAt;
+            figures.program.add(programMs);
             figures.untilMain.add(values.at("main") - spawnedAt);
             figures.untilApplication.add(values.at("application") - spawnedAt);
             figures.untilSession.add(values.at("session") - spawnedAt);
@@ -374,7 +379,8 @@ WindowFigures measureWindow(FakeWebClient &web, int pairs, const QString &benchE
         };
         const auto bare = [&] {
             progress("bare browser start");
-            figures.bare.add(bareStartMs(base));
+            bareMs = bareStartMs(base);
+            figures.bare.add(bareMs);
         };
         // Alternate which goes first, so that neither always follows the other's clean-up.
         if (i % 2) {
@@ -384,6 +390,9 @@ WindowFigures measureWindow(FakeWebClient &web, int pairs, const QString &benchE
             bare();
             program();
         }
+        figures.pairRatio.add(programMs / bareMs);
+        progress("start-up pair " + std::to_string(i + 1) + ": bare " + std::to_string(int(bareMs)) + " ms, program "
+                 + std::to_string(int(programMs)) + " ms");
     }
     return figures;
 }

@@ -11,6 +11,7 @@ class FakeWebClient;
 struct WindowFigures {
     Samples bare; // chromedriver + browser + start page, ms
     Samples program; // process start to the window painted, ms
+    Samples pairRatio; // each program start over the bare start beside it
     Samples untilMain; // process start to main(), ms
     Samples untilApplication; // ... to the QApplication built
     Samples untilSession; // ... to the browser ready on the start page

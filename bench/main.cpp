@@ -130,12 +130,17 @@ void addSendRows(Table &table, const SessionFigures &s)
 void addWindowRows(Table &table, const WindowFigures &w)
 {
     table.section("Start-up: process start → window shown");
+    // Each program start is set against the bare start beside it: the browser's own start moves
+    // by a tenth either way from one start to the next, and the machine's load drifts.
     const double program = w.program.median();
     const double bare = w.bare.median();
+    const double ratio = w.pairRatio.median();
     table.add({"Program start-up", std::to_string(w.program.size()), fixed(program, 0),
                fixed(w.program.min(), 0) + "–" + fixed(w.program.max(), 0), "ms",
-               "bare chromedriver + Chromium + start page: " + fixed(bare, 0) + " ms", fixed(program / bare, 3) + "x",
-               "≤ 1.10x", yesNo(program / bare <= 1.10)});
+               "the bare chromedriver + Chromium + start page beside each: " + fixed(bare, 0)
+                   + " ms; median of the pairs' ratios (" + fixed(w.pairRatio.min(), 2) + "–"
+                   + fixed(w.pairRatio.max(), 2) + "x; the medians' ratio " + fixed(program / bare, 2) + "x)",
+               fixed(ratio, 3) + "x", "≤ 1.10x", yesNo(ratio <= 1.10)});
     table.add({"Bare browser start", std::to_string(w.bare.size()), fixed(bare, 0),
                fixed(w.bare.min(), 0) + "–" + fixed(w.bare.max(), 0), "ms", "", "", "", ""});
     table.add({"… of which: until main()", std::to_string(w.untilMain.size()), fixed(w.untilMain.median(), 0),
@@ -178,7 +183,7 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     std::string markdownPath;
     SampleCounts counts;
-    int startPairs = 5;
+    int startPairs = 15;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--markdown") == 0 && i + 1 < argc) {
             markdownPath = argv[++i];
