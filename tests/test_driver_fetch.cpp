@@ -1,5 +1,6 @@
 #include "DriverIndexStandIn.h"
 #include "FakeWebClient.h"
+#include "TestSupport.h"
 
 #include "app/Application.h"
 #include "automation/AutomationErrors.h"
@@ -258,6 +259,37 @@ private slots:
         QCOMPARE(QString::fromStdString(second.get()), cachedDriver());
         QCOMPARE(index->requests(), 2);
         QCOMPARE(cacheContents(), QStringList{version});
+    }
+
+    // Two Quenvaras started together, each with a browser of its own: one downloads while the
+    // other waits for the cache's lock, then finds the driver there.
+    void twoProgramsAtOnceFetchOnce()
+    {
+        index->serve(DriverIndexStandIn::Serve::SlowZip);
+        QTemporaryDir profiles;
+        std::vector<std::unique_ptr<QProcess>> programs;
+        for (const QString name : {"first", "second"}) {
+            programs.push_back(std::make_unique<QProcess>());
+            programs.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            programs.back()->start(QStringLiteral(QUENVARA_WITH_FAKE_WEB_CLIENT),
+                                   {"--profile", profiles.filePath(name), "--driver-index", index->address(),
+                                    "--driver-ca", index->caFile(), "--driver-cache", cache->path()});
+        }
+        for (const auto &program : programs) {
+            QByteArray output;
+            QTRY_VERIFY_WITH_TIMEOUT((output += program->readAllStandardOutput()).contains("ready"), 60000);
+            // Its driver is the cached one.
+            QStringList helpers;
+            for (qint64 child : testsupport::childProcesses(program->processId()))
+                helpers << QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(child));
+            QVERIFY2(helpers.contains(cachedDriver()), qPrintable(helpers.join(' ')));
+        }
+        QCOMPARE(index->requests(), 2);
+        QCOMPARE(cacheContents(), QStringList{version});
+        for (const auto &program : programs) {
+            program->terminate();
+            QVERIFY(program->waitForFinished(15000));
+        }
     }
 
     void driverRefusingTheBrowserIsReplaced()

@@ -6,14 +6,17 @@
 // The journal and the run reports go to --runs, else to a fresh folder that ends with the
 // program; never to the user's own. --pause <seconds> sets the pause before a send click;
 // --send starts a send run once the window shows, with the file --file names, if any.
+// --driver-index, --driver-ca and --driver-cache aim the driver's download at a local stand-in
+// (by default nothing is fetched) and name the folder drivers are kept in.
 //   quenvara_with_fake_web_client [--profile <folder>] [--runs <folder>] [--pause <seconds>]
 //                                 [--demo | --demo-stopped] [--send [--file <path>]]
+//                                 [--driver-index <address> --driver-ca <file>] [--driver-cache <folder>]
 #include "FakeWebClient.h"
 #include "OpenWindow.h"
 
 #include "app/Application.h"
-#include "app/FileDialog.h"
 #include "app/ApplicationAttributes.h"
+#include "app/FileDialog.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -34,18 +37,23 @@ int main(int argc, char *argv[])
     settings.baseAddress = web.baseAddress();
     settings.driverIndexAddress = OpenWindow::kNoDriverIndex;
     const QStringList arguments = QApplication::arguments();
-    const int profile = arguments.indexOf(QStringLiteral("--profile"));
-    if (profile > 0 && profile + 1 < arguments.size())
-        settings.profileFolder = arguments.at(profile + 1).toStdString();
+    const auto valueOf = [&arguments](const char *name) {
+        const int at = arguments.indexOf(QLatin1String(name));
+        return at > 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+    };
+    if (!valueOf("--profile").isEmpty())
+        settings.profileFolder = valueOf("--profile").toStdString();
     QTemporaryDir ownRuns;
-    const int runs = arguments.indexOf(QStringLiteral("--runs"));
-    settings.runsFolder = runs > 0 && runs + 1 < arguments.size() ? arguments.at(runs + 1).toStdString()
-                                                                  : ownRuns.path().toStdString();
-    const int pause = arguments.indexOf(QStringLiteral("--pause"));
-    if (pause > 0 && pause + 1 < arguments.size()) {
-        settings.pauseMin = settings.pauseMax = arguments.at(pause + 1).toDouble();
+    settings.runsFolder = (valueOf("--runs").isEmpty() ? ownRuns.path() : valueOf("--runs")).toStdString();
+    if (!valueOf("--pause").isEmpty()) {
+        settings.pauseMin = settings.pauseMax = valueOf("--pause").toDouble();
         settings.settleSeconds = 0.05;
     }
+    if (!valueOf("--driver-index").isEmpty()) {
+        settings.driverIndexAddress = valueOf("--driver-index").toStdString();
+        settings.driverIndexCaFile = valueOf("--driver-ca").toStdString();
+    }
+    settings.driverCacheFolder = valueOf("--driver-cache").toStdString();
 
     const bool stopped = arguments.contains(QStringLiteral("--demo-stopped"));
     const bool demo = stopped || arguments.contains(QStringLiteral("--demo"));
@@ -57,12 +65,17 @@ int main(int argc, char *argv[])
         web.setChat("6281298765432", FakeWebClient::Chat{-1});
     }
     const bool sendNow = arguments.contains(QStringLiteral("--send"));
-    const int fileAt = arguments.indexOf(QStringLiteral("--file"));
-    const QString file = fileAt > 0 && fileAt + 1 < arguments.size() ? arguments.at(fileAt + 1) : QString();
-    QTimer::singleShot(0, [demo, stopped, sendNow, file] {
+    const QString file = valueOf("--file");
+    // Acts once the main window shows; the driver's download window, also titled "Quenvara",
+    // may come first.
+    QTimer shown;
+    shown.setInterval(20);
+    QObject::connect(&shown, &QTimer::timeout, [&shown, demo, stopped, sendNow, file] {
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || window->windowTitle() != QLatin1String("Quenvara"))
+            auto *send = window->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
+            if (!window->isVisible() || !send)
                 continue;
+            shown.stop();
             if (demo) {
                 window->findChild<QListWidget *>(QStringLiteral("listView"))
                     ->addItems(
@@ -71,7 +84,6 @@ int main(int argc, char *argv[])
                 window->findChild<QTextEdit *>(QStringLiteral("textEdit"))
                     ->setPlainText(QStringLiteral("Hello! Our shop opens again on Monday at 9."));
             }
-            auto *send = window->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
             if (!stopped) {
                 std::cout << "ready" << std::endl;
                 if (!file.isEmpty()) {
@@ -91,5 +103,6 @@ int main(int argc, char *argv[])
             send->click();
         }
     });
+    shown.start();
     return runQuenvara(settings);
 }
