@@ -12,6 +12,8 @@
 
 namespace {
 
+StartupFailureCatcher *catcher = nullptr;
+
 void reportStartupFailure(const std::exception &error)
 {
     const QString text = QStringLiteral("Quenvara could not start the browser, so it cannot run.\n\n%1\n\n"
@@ -19,10 +21,23 @@ void reportStartupFailure(const std::exception &error)
                                         "that a display is available, and that no other Quenvara is running.")
                              .arg(QString::fromStdString(error.what()));
     std::cerr << text.toStdString() << std::endl;
-    QMessageBox::critical(nullptr, QStringLiteral("Quenvara"), text);
+    if (catcher)
+        catcher->catchText(text);
+    else
+        QMessageBox::critical(nullptr, QStringLiteral("Quenvara"), text);
 }
 
 } // namespace
+
+StartupFailureCatcher::StartupFailureCatcher()
+{
+    catcher = this;
+}
+
+StartupFailureCatcher::~StartupFailureCatcher()
+{
+    catcher = nullptr;
+}
 
 void prepareWindow(QWidget &Form, Ui_Form &ui)
 {

@@ -11,6 +11,23 @@ class Ui_Form;
 // close button, and setupUi builds it and starts the browser (throws if that fails).
 void prepareWindow(QWidget &Form, Ui_Form &ui);
 
+// The message box that says why start-up failed, behind a seam: while a test holds a
+// StartupFailureCatcher, the text is kept in it instead of shown, so that no test blocks on it.
+class StartupFailureCatcher {
+public:
+    StartupFailureCatcher();
+    ~StartupFailureCatcher();
+    StartupFailureCatcher(const StartupFailureCatcher &) = delete;
+    StartupFailureCatcher &operator=(const StartupFailureCatcher &) = delete;
+
+    // The last failure's text, empty while none came.
+    QString text() const { return text_; }
+    void catchText(const QString &text) { text_ = text; }
+
+private:
+    QString text_;
+};
+
 // The whole program: prepares the window, shows it with `notice`, if any, in the error dialog,
 // and runs the event loop. Returns the event loop's status, or 1 when the browser could not be
 // started (the operator is told why). A QApplication must exist.

@@ -8,7 +8,6 @@
 #include "automation/DriverFetch.h"
 #include "automation/ProgramOutput.h"
 
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
@@ -235,17 +234,15 @@ private slots:
     void cancelledDownloadIsAStartUpFailure()
     {
         index->serve(DriverIndexStandIn::Serve::SlowZip);
-        QString shown;
+        const StartupFailureCatcher failure;
         auto watch = watchWindows([&](QWidget *window) {
             if (auto *dialog = qobject_cast<QProgressDialog *>(window)) {
                 if (dialog->value() > 0)
                     dialog->findChild<QPushButton *>()->click();
-            } else if (auto *box = qobject_cast<QMessageBox *>(window)) {
-                shown = box->text();
-                box->accept();
             }
         });
         QCOMPARE(runQuenvara(settings()), 1);
+        const QString shown = failure.text();
         QVERIFY2(shown.contains("The ChromeDriver download was cancelled"), qPrintable(shown));
         QCOMPARE(cacheContents(), QStringList());
     }

@@ -158,14 +158,9 @@ private slots:
         }
         const QList<qint64> before = childProcesses(QCoreApplication::applicationPid());
 
-        QString shown;
-        QTimer::singleShot(500, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                box->accept();
-            }
-        });
+        const StartupFailureCatcher failure;
         const int status = runQuenvara(settings);
+        const QString shown = failure.text();
         qputenv("PATH", path);
         qputenv("DISPLAY", display);
 

@@ -224,16 +224,11 @@ private slots:
         values.profileFolder = ownProfile.path().toStdString();
         const QByteArray oldPath = qgetenv("PATH");
         qputenv("PATH", pathWithoutChromedriver());
-        QString shown;
+        const StartupFailureCatcher failure;
         ShowWatcher watcher;
         qApp->installEventFilter(&watcher);
-        QTimer::singleShot(200, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                box->accept();
-            }
-        });
         const int status = runQuenvara(values);
+        const QString shown = failure.text();
         qApp->removeEventFilter(&watcher);
         qputenv("PATH", oldPath);
         QCOMPARE(status, 1);
