@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmark and runs it once against Chromium and the
 # local fake web client. Prints one table of figures and writes it to /tmp/bench-table.md.
-# Takes about four minutes; figures taken while the machine is busy with other work come out
+# Takes about four and a half minutes; figures taken while the machine is busy with other work come out
 # slower and noisier (the table shows the load average). Arguments go to the benchmark:
 # --quick takes fewer samples, --markdown FILE writes the table elsewhere.
 set -euo pipefail
