@@ -29,9 +29,6 @@ Ui_Form::~Ui_Form()
 void Ui_Form::setupUi(QWidget *Form)
 {
     form_ = Form;
-    // The browser starts on a worker thread while this thread builds and readies the window: the
-    // start is seconds of waiting on the driver, the window a fifth of a second of work here.
-    auto starting = std::async(std::launch::async, [this] { return startBrowser(settings_); });
     Form->resize(615, 606);
 
     listView = new QListWidget(Form);
@@ -89,6 +86,9 @@ void Ui_Form::setupUi(QWidget *Form)
     });
     controller_->guardClose(Form);
 
+    // The browser starts on a worker thread while this thread readies the window: the start is
+    // seconds of waiting on the driver, the window's first show a fifth of a second of work here.
+    auto starting = std::async(std::launch::async, [this] { return startBrowser(settings_); });
     Form->ensurePolished();
     for (QWidget *child : Form->findChildren<QWidget *>())
         child->ensurePolished();
