@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
-#include "app/DriverDownload.h"
-#include "app/Ui_Form.h"
+#include "app/window/DriverDownload.h"
+#include "app/window/Ui_Form.h"
 
 #include <QApplication>
 #include <QErrorMessage>

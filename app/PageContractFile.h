@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/PageContract.h"
+#include "automation/page/PageContract.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,10 +5,11 @@
 #include "ProcessInfo.h"
 
 #include "automation/AutomationErrors.h"
-#include "automation/BrowserArguments.h"
-#include "automation/BrowserSession.h"
-#include "automation/PageElements.h"
-#include "automation/SendRun.h"
+#include "automation/driver/BrowserArguments.h"
+#include "automation/driver/DriverChoice.h"
+#include "automation/page/MessageSender.h"
+#include "automation/page/PageElements.h"
+#include "automation/webdriver/BrowserSession.h"
 
 #include <QTemporaryDir>
 
@@ -27,6 +28,14 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// The page's wait for one CSS selector to be clickable, as the run waits for a control.
+void waitUntilClickable(BrowserSession &session, const std::string &css, double seconds)
+{
+    const page::Contract &contract = page::builtInContract();
+    PageElements(session, contract)
+        .waitUntilClickable(page::Control{css, {page::Locator(page::By::CssSelector, css)}}, seconds);
+}
 
 const char *const kElementKey = "element-6066-11e4-a52e-4f735466cecf";
 
@@ -130,7 +139,7 @@ CpuFigures measureCpu(BrowserSession &session, const std::string &profile, doubl
     const auto start = Clock::now();
     if (waiting) {
         try {
-            session.waitUntilClickable(bench::kNever, seconds);
+            waitUntilClickable(session, bench::kNever, seconds);
         } catch (const TimeoutError &) {
         }
     } else {
@@ -201,7 +210,7 @@ std::vector<double> pausesInMs(const std::string &output)
     return pauses;
 }
 
-// Find in the page (the match and its parents, in one script) + click, as SendRun clicks a
+// Find in the page (the match and its parents, in one script) + click, as MessageSender clicks a
 // control.
 double timedClick(BrowserSession &session, const page::Control &control)
 {
@@ -217,7 +226,7 @@ SendFigures sendRun(BrowserSession &session, FakeWebClient &web, const Settings 
     web.setDefaultChat(FakeWebClient::Chat{0, -1, false});
     const auto entries = benchNumbers(numbers);
     std::ostringstream output;
-    SendRun run(session, settings, output);
+    MessageSender run(session, settings, output);
     const auto start = Clock::now();
     const SendReport report = run.run(entries, "Benchmark message: hello, world", attachment);
     SendFigures figures;
@@ -259,7 +268,7 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     QTemporaryDir profile;
     const std::string profileFolder = profile.path().toStdString();
     progress("starting the browser");
-    BrowserSession session(browserArguments(profileArgumentFor(profileFolder)), web.baseAddress());
+    BrowserSession session(browserArguments(profileArgumentFor(profileFolder)), web.baseAddress(), installedDriver());
     figures.browserVersion = session.capabilities().value("browserVersion", "");
     const std::string driverVersion
         = session.capabilities().value("chrome", json::object()).value("chromedriverVersion", "");
@@ -278,7 +287,7 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     }
     for (int i = 0; i < counts.checks; ++i) {
         const auto start = Clock::now();
-        session.waitUntilClickable(bench::kClicker, 5.0);
+        waitUntilClickable(session, bench::kClicker, 5.0);
         figures.waitHoldingAtOnce.add(millisecondsSince(start));
     }
 
@@ -286,7 +295,7 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     const page::Locator clicker{page::By::CssSelector, bench::kClicker};
     for (int i = 0; i < counts.clicks; ++i) {
         const auto start = Clock::now();
-        const Element found = session.findElement(clicker);
+        const Element found = session.findElement(selectorOf(clicker));
         const auto afterFind = Clock::now();
         const Element button = session.parentOf(found);
         const auto afterParent = Clock::now();
@@ -319,7 +328,7 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     for (int i = 0; i < counts.sendKeys; ++i) {
         session.runScript("document.getElementById('file').value = '';");
         const auto start = Clock::now();
-        session.typeInto(session.findElement({page::By::CssSelector, "#file"}), attachment);
+        session.typeInto(session.findElement(Selector::css("#file")), attachment);
         figures.sendKeys.add(millisecondsSince(start));
     }
 
@@ -331,7 +340,7 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
         session.runScript("arm(arguments[0]);", json::array({delay(random)}));
         bool shown = true;
         if (ours)
-            session.waitUntilClickable(bench::kTarget, 5.0);
+            waitUntilClickable(session, bench::kTarget, 5.0);
         else
             shown = pollUntilClickable(raw, bench::kTarget, 5.0);
         const double returned = wallMilliseconds();
@@ -349,7 +358,7 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
         for (int i = 0; i < count; ++i) {
             const auto start = Clock::now();
             try {
-                session.waitUntilClickable(bench::kNever, seconds);
+                waitUntilClickable(session, bench::kNever, seconds);
                 throw std::runtime_error("a wait for an element that never comes returned");
             } catch (const TimeoutError &) {
             }
@@ -375,7 +384,7 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     web.clear();
     web.setDefaultChat(FakeWebClient::Chat{0, -1, false});
     session.navigate(page::sendAddress(settings.baseAddress, "628129999999", encoded));
-    session.waitUntilClickable(page::kSendControl.value, 5.0);
+    waitUntilClickable(session, page::kSendControl.value, 5.0);
     for (int i = 0; i < counts.clicks; ++i) {
         session.runScript("document.getElementById('send-button').hidden = false;");
         figures.sendClick.add(timedClick(session, page::builtInContract().sendControl));
@@ -384,8 +393,8 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
         session.runScript("document.getElementById('attach-menu').hidden = true;");
         figures.attachClick.add(timedClick(session, page::builtInContract().attachControl));
     }
-    session.typeInto(session.findElement(page::kFileInput), attachment);
-    session.waitUntilClickable(page::kAttachmentSendControl.value, 5.0);
+    session.typeInto(session.findElement(selectorOf(page::kFileInput)), attachment);
+    waitUntilClickable(session, page::kAttachmentSendControl.value, 5.0);
     for (int i = 0; i < counts.attachClicks; ++i) {
         session.runScript("document.getElementById('preview').hidden = false;");
         figures.attachmentSendClick.add(timedClick(session, page::builtInContract().attachmentSendControl));

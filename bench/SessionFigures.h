@@ -21,7 +21,7 @@ struct SampleCounts {
     int numbers = 20;
 };
 
-// One send run of SendRun, taken apart.
+// One send run of MessageSender, taken apart.
 struct SendFigures {
     int numbers = 0;
     int sent = 0;

@@ -6,15 +6,15 @@
 
 #include "app/Application.h"
 #include "app/ApplicationAttributes.h"
-#include "app/DriverDownload.h"
-#include "app/FileDialog.h"
-#include "app/NumbersFile.h"
-#include "app/Ui_Form.h"
-#include "automation/BrowserArguments.h"
-#include "automation/DriverChoice.h"
-#include "automation/GroupImport.h"
-#include "automation/HttpConnection.h"
-#include "automation/ProgramOutput.h"
+#include "app/recipients/NumbersFile.h"
+#include "app/window/DriverDownload.h"
+#include "app/window/FileDialog.h"
+#include "app/window/Ui_Form.h"
+#include "automation/driver/BrowserArguments.h"
+#include "automation/driver/DriverChoice.h"
+#include "automation/page/GroupImport.h"
+#include "automation/system/ProgramOutput.h"
+#include "automation/webdriver/HttpConnection.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Checks the sources without changing them: clang-format (layout), clang-tidy (with the compile
-# commands of build-lint) and cppcheck, over app/ automation/ tests/ bench/. Runs every check,
-# prints every finding, and exits non-zero if any check found something.
-#   scripts/lint.sh            all three
-#   scripts/lint.sh format     only the layout check (fast)
+# Checks the sources without changing them: which folder includes which (layers), clang-format
+# (layout), clang-tidy (with the compile commands of build-lint) and cppcheck, over app/
+# automation/ tests/ bench/. Runs every check, prints every finding, and exits non-zero if any
+# check found something.
+#   scripts/lint.sh            all four
+#   scripts/lint.sh format     only the layers and the layout (fast)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +34,29 @@ done
 mapfile -t sources < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 
 failed=()
+
+echo "== layers"
+# Each folder includes only the folders below it (docs/architecture.md): a folder and the
+# includes it must not have.
+layer_rules=(
+    "automation/ app/"
+    "automation/system/ automation/webdriver/ automation/driver/ automation/page/ automation/Settings.h"
+    "automation/webdriver/ automation/driver/ automation/page/ automation/Settings.h"
+    "automation/driver/ automation/page/ automation/Settings.h"
+    "app/recipients/ app/run/ app/window/"
+    "app/run/ app/window/"
+)
+layers_ok=true
+for rule in "${layer_rules[@]}"; do
+    read -r folder forbidden <<<"$rule"
+    for target in $forbidden; do
+        if grep -rnF --include='*.h' --include='*.cpp' "#include \"$target" "$folder"; then
+            echo "  $folder must not include $target" >&2
+            layers_ok=false
+        fi
+    done
+done
+$layers_ok || failed+=(layers)
 
 echo "== clang-format"
 clang-format --dry-run --Werror "${sources[@]}" || failed+=(clang-format)

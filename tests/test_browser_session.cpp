@@ -2,8 +2,10 @@
 #include "TestSupport.h"
 
 #include "automation/AutomationErrors.h"
-#include "automation/BrowserArguments.h"
-#include "automation/BrowserSession.h"
+#include "automation/driver/BrowserArguments.h"
+#include "automation/driver/DriverChoice.h"
+#include "automation/page/PageElements.h"
+#include "automation/webdriver/BrowserSession.h"
 
 #include <QtTest>
 
@@ -32,13 +34,21 @@ class TestBrowserSession : public QObject {
     Q_OBJECT
 
     FakeWebClient web;
+    const page::Contract contract;
     QTemporaryDir profile;
     std::unique_ptr<BrowserSession> session;
 
     std::unique_ptr<BrowserSession> startSession()
     {
         return std::make_unique<BrowserSession>(browserArguments(profileArgumentFor(profile.path().toStdString())),
-                                                web.baseAddress());
+                                                web.baseAddress(), installedDriver());
+    }
+
+    // The page's waits, over one locator.
+    PageElements elements() { return PageElements(*session, contract); }
+    static page::Control control(page::By by, const QString &target)
+    {
+        return page::Control{"target", {page::Locator(by, target.toStdString())}};
     }
 
     void openWaitPage(int appearAfterMs = -1)
@@ -82,7 +92,8 @@ private slots:
         qputenv("PATH", folder.path().toLocal8Bit() + ':' + oldPath);
         qputenv("FAKE_DRIVER_LOG", log.toLocal8Bit());
         try {
-            BrowserSession refused(browserArguments("user-data-dir=/some/profile"), web.baseAddress());
+            BrowserSession refused(browserArguments("user-data-dir=/some/profile"), web.baseAddress(),
+                                   installedDriver());
             QFAIL("the stand-in driver refuses every session");
         } catch (const WebDriverError &error) {
             QCOMPARE(QString::fromStdString(error.code()), QStringLiteral("session not created"));
@@ -133,9 +144,9 @@ private slots:
         bool timedOut = false;
         try {
             if (condition == QLatin1String("present"))
-                session->waitUntilPresent(target.toStdString(), timeout);
+                elements().waitUntilPresent(control(page::By::ClassName, target), timeout);
             else
-                session->waitUntilClickable(target.toStdString(), timeout);
+                elements().waitUntilClickable(control(page::By::CssSelector, target), timeout);
         } catch (const TimeoutError &) {
             timedOut = true;
         }
@@ -149,16 +160,16 @@ private slots:
     void elementOperations()
     {
         openWaitPage();
-        const Element text = session->findElement({page::By::CssSelector, "#text"});
+        const Element text = session->findElement(Selector::css("#text"));
         QCOMPARE(session->textOf(text), std::string("Hello there"));
         const Element box = session->parentOf(text);
         QCOMPARE(session->runScript("return arguments[0].id;", {{{"element-6066-11e4-a52e-4f735466cecf", box.id}}}),
                  nlohmann::json("box"));
-        const Element field = session->findElement({page::By::CssSelector, "#field"});
+        const Element field = session->findElement(Selector::css("#field"));
         session->click(field);
         session->typeInto(field, "typed é");
         QCOMPARE(session->runScript("return document.getElementById('field').value;"), nlohmann::json("typed é"));
-        const Element byClass = session->findElement({page::By::ClassName, "later"});
+        const Element byClass = session->findElement(selectorOf({page::By::ClassName, "later"}));
         QCOMPARE(session->textOf(byClass), std::string()); // hidden: no visible text
     }
 
@@ -166,7 +177,7 @@ private slots:
     {
         openWaitPage();
         try {
-            session->findElement({page::By::CssSelector, "#nothing"});
+            session->findElement(Selector::css("#nothing"));
             QFAIL("found an element that does not exist");
         } catch (const WebDriverError &error) {
             QCOMPARE(QString::fromStdString(error.code()), QStringLiteral("no such element"));
@@ -176,10 +187,12 @@ private slots:
     void invalidSelectorEndsAWaitAtOnce()
     {
         openWaitPage();
+        // Far below the wait's time: the selector's error ends it, as a time-out would not.
         QElapsedTimer timer;
         timer.start();
-        QVERIFY_EXCEPTION_THROWN(session->waitUntilClickable("span[", 5.0), WebDriverError);
-        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY_EXCEPTION_THROWN(elements().waitUntilClickable(control(page::By::CssSelector, "span["), 120.0),
+                                 WebDriverError);
+        QVERIFY(timer.elapsed() < 60000);
     }
 
     void profilePersistsFromOneRunToTheNext()
@@ -198,11 +211,13 @@ private slots:
         ::kill(pid_t(browsers.first()), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(childProcesses(session->driverProcessId()).isEmpty(), 5000);
 
+        // A gone browser fails a wait at once, far below the wait's own time.
         QElapsedTimer timer;
         timer.start();
-        QVERIFY_EXCEPTION_THROWN(session->waitUntilClickable("#late", 5.0), WebDriverError);
+        QVERIFY_EXCEPTION_THROWN(elements().waitUntilClickable(control(page::By::CssSelector, "#late"), 120.0),
+                                 WebDriverError);
         QVERIFY_EXCEPTION_THROWN(session->navigate(web.baseAddress()), WebDriverError);
-        QVERIFY(timer.elapsed() < 3000);
+        QVERIFY(timer.elapsed() < 60000);
         const qint64 driver = session->driverProcessId();
         session->endSession();
         QVERIFY(commandLine(driver).isEmpty());

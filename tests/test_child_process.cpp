@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "automation/ChildProcess.h"
+#include "automation/system/ChildProcess.h"
 
 #include <QtTest>
 

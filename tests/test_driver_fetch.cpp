@@ -4,9 +4,9 @@
 
 #include "app/Application.h"
 #include "automation/AutomationErrors.h"
-#include "automation/BrowserStart.h"
-#include "automation/DriverFetch.h"
-#include "automation/ProgramOutput.h"
+#include "automation/driver/BrowserStart.h"
+#include "automation/driver/DriverFetch.h"
+#include "automation/system/ProgramOutput.h"
 
 #include <QProgressDialog>
 #include <QPushButton>
@@ -81,7 +81,7 @@ class TestDriverFetch : public QObject {
     void startsWith(const QString &driver)
     {
         Settings values = settings();
-        std::unique_ptr<BrowserSession> session = startBrowser(values);
+        std::unique_ptr<BrowserSession> session = startBrowser(values, page::startAddress(values.baseAddress));
         QCOMPARE(session->runScript("return location.origin;").get<std::string>(), web.baseAddress());
         QCOMPARE(QString::fromStdString(session->capabilities().value("browserVersion", std::string())), version);
         QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(session->driverProcessId())),

@@ -1,6 +1,6 @@
 #include "automation/AutomationErrors.h"
-#include "automation/DriverFetch.h"
-#include "automation/InstalledBrowser.h"
+#include "automation/driver/DriverFetch.h"
+#include "automation/driver/InstalledBrowser.h"
 
 #include <QSettings>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "automation/ChildProcess.h"
+#include "automation/system/ChildProcess.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
-#include "automation/GroupImport.h"
+#include "automation/page/GroupImport.h"
 
 #include <QtTest>
 #include <QtWidgets>

@@ -1,8 +1,8 @@
 #include "FolderAccess.h"
 
-#include "app/Journal.h"
-#include "app/RunReportFile.h"
-#include "app/RunReportText.h"
+#include "app/run/Journal.h"
+#include "app/run/RunReportFile.h"
+#include "app/window/RunReportText.h"
 
 #include <QtTest>
 

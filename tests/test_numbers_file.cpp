@@ -1,4 +1,4 @@
-#include "app/NumbersFile.h"
+#include "app/recipients/NumbersFile.h"
 
 #include <QtTest>
 

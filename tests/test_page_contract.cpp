@@ -1,5 +1,5 @@
 #include "app/PageContractFile.h"
-#include "automation/PageContract.h"
+#include "automation/page/PageContract.h"
 
 #include <QtTest>
 

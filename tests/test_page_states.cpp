@@ -4,11 +4,12 @@
 #include "TestSupport.h"
 
 #include "automation/AutomationErrors.h"
-#include "automation/BrowserArguments.h"
-#include "automation/BrowserSession.h"
-#include "automation/GroupImport.h"
-#include "automation/PageElements.h"
-#include "automation/SendRun.h"
+#include "automation/driver/BrowserArguments.h"
+#include "automation/driver/DriverChoice.h"
+#include "automation/page/GroupImport.h"
+#include "automation/page/MessageSender.h"
+#include "automation/page/PageElements.h"
+#include "automation/webdriver/BrowserSession.h"
 
 #include <QtTest>
 
@@ -82,10 +83,10 @@ class TestPageStates : public QObject {
     {
         std::ostringstream out;
         std::atomic<bool> stop{false};
-        SendRun sendRun(*session, settings, out);
+        MessageSender sendRun(*session, settings, out);
         sendRun.setStopFlag(&stop);
-        sendRun.setListener([&stop, stopAtIndex](int index, EntryOutcome outcome, const std::string &) {
-            if (index == stopAtIndex && outcome == EntryOutcome::Sending)
+        sendRun.setListener([&stop, stopAtIndex](int index, SendEvent outcome, const std::string &) {
+            if (index == stopAtIndex && outcome == SendEvent::Sending)
                 stop = true;
         });
         return sendRun.run(entries, "Halo, apa kabar?",
@@ -102,7 +103,7 @@ private slots:
         settings.pauseMax = 0.1;
         settings.settleSeconds = 0.05;
         session = std::make_unique<BrowserSession>(browserArguments(profileArgumentFor(profile.path().toStdString())),
-                                                   web.baseAddress());
+                                                   web.baseAddress(), installedDriver());
         attachment = files.filePath(QStringLiteral("katalog.pdf"));
         QFile file(attachment);
         QVERIFY(file.open(QIODevice::WriteOnly));

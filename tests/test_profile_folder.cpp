@@ -1,7 +1,7 @@
 #include "FolderAccess.h"
 
 #include "automation/AutomationErrors.h"
-#include "automation/BrowserArguments.h"
+#include "automation/driver/BrowserArguments.h"
 
 #include <QtTest>
 

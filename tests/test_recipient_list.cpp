@@ -2,9 +2,9 @@
 #include "OpenWindow.h"
 
 #include "app/Application.h"
-#include "app/FileDialog.h"
-#include "app/NumbersFile.h"
-#include "app/Ui_Form.h"
+#include "app/recipients/NumbersFile.h"
+#include "app/window/FileDialog.h"
+#include "app/window/Ui_Form.h"
 
 #include <QtTest>
 #include <QtWidgets>

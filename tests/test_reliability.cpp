@@ -3,7 +3,8 @@
 #include "TestSupport.h"
 
 #include "automation/AutomationErrors.h"
-#include "automation/BrowserArguments.h"
+#include "automation/driver/BrowserArguments.h"
+#include "automation/driver/DriverChoice.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -271,7 +272,8 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", driverFolder.path().toLocal8Bit() + ':' + path);
         qputenv("FAKE_DRIVER_MODE", "deaf");
-        auto session = std::make_unique<BrowserSession>(browserArguments("user-data-dir=/nowhere"), web.baseAddress());
+        auto session = std::make_unique<BrowserSession>(browserArguments("user-data-dir=/nowhere"), web.baseAddress(),
+                                                        installedDriver());
         qputenv("PATH", path);
         qunsetenv("FAKE_DRIVER_MODE");
 

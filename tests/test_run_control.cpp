@@ -2,8 +2,8 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
-#include "app/FileDialog.h"
-#include "app/ResumeQuestion.h"
+#include "app/window/FileDialog.h"
+#include "app/window/ResumeQuestion.h"
 
 #include <QtTest>
 #include <QtWidgets>

@@ -2,7 +2,7 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
-#include "app/ResumeQuestion.h"
+#include "app/window/ResumeQuestion.h"
 
 #include <QtTest>
 #include <QtWidgets>

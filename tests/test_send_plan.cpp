@@ -1,4 +1,4 @@
-#include "app/SendPlan.h"
+#include "app/run/SendPlan.h"
 
 #include <QtTest>
 

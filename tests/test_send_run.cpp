@@ -2,7 +2,7 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
-#include "automation/SendRun.h"
+#include "automation/page/MessageSender.h"
 
 #include <QtTest>
 #include <QtWidgets>

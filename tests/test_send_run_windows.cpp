@@ -1,7 +1,8 @@
 #include "FakeWebClient.h"
 
-#include "automation/BrowserArguments.h"
-#include "automation/SendRun.h"
+#include "automation/driver/BrowserArguments.h"
+#include "automation/driver/DriverChoice.h"
+#include "automation/page/MessageSender.h"
 
 #include <QtTest>
 
@@ -39,7 +40,7 @@ private slots:
         const std::string folder = profile.isEmpty() ? files.filePath(QStringLiteral("profile")).toStdString()
                                                      : profile.toStdString();
         session = std::make_unique<BrowserSession>(browserArguments(profileArgumentFor(folder)),
-                                                   page::startAddress(settings.baseAddress));
+                                                   page::startAddress(settings.baseAddress), installedDriver());
     }
 
     void cleanupTestCase() { session.reset(); }
@@ -50,7 +51,7 @@ private slots:
         web.setChat("6282", FakeWebClient::Chat{-1}); // never ready: skipped
         const std::string message = "Hello Zoë, 50% off & more: café ☕";
         std::ostringstream out;
-        SendRun run(*session, settings, out);
+        MessageSender run(*session, settings, out);
         const SendReport report = run.run({"6281", "6282", "6283", "6284"}, message, std::nullopt);
         QCOMPARE(report.sent, 3);
         QCOMPARE(report.skipped.size(), size_t(1));
@@ -79,7 +80,7 @@ private slots:
 
         web.clear();
         std::ostringstream out;
-        SendRun run(*session, settings, out);
+        MessageSender run(*session, settings, out);
         const SendReport report = run.run({"6281", "6282"}, "See the list", path);
         QCOMPARE(report.sent, 2);
         QStringList order;

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "app/Application.h"
-#include "app/Ui_Form.h"
+#include "app/window/Ui_Form.h"
 
 #include <QtTest>
 #include <QtWidgets>

@@ -3,7 +3,7 @@
 #include "FakeWebClient.h"
 
 #include "app/Application.h"
-#include "app/Ui_Form.h"
+#include "app/window/Ui_Form.h"
 
 #include <QElapsedTimer>
 #include <QErrorMessage>

@@ -6,8 +6,8 @@
 //   driver_host wait      waits to be killed
 // A driver that does not start is reported on the error output, with status 2.
 #include "automation/AutomationErrors.h"
-#include "automation/DriverProcess.h"
-#include "automation/HttpConnection.h"
+#include "automation/webdriver/DriverProcess.h"
+#include "automation/webdriver/HttpConnection.h"
 
 #include <QCoreApplication>
 

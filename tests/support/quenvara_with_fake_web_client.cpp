@@ -16,7 +16,7 @@
 
 #include "app/Application.h"
 #include "app/ApplicationAttributes.h"
-#include "app/FileDialog.h"
+#include "app/window/FileDialog.h"
 
 #include <QApplication>
 #include <QListWidget>

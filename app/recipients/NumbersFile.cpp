@@ -1,0 +1,67 @@
+#include "app/recipients/NumbersFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+
+QStringList parseNumbers(const QString &text)
+{
+    QStringList entries;
+    int start = 0;
+    const int size = text.size();
+    while (start <= size) {
+        int end = start;
+        while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+            ++end;
+        const QString entry = text.mid(start, end - start).trimmed();
+        if (!entry.isEmpty())
+            entries << entry;
+        if (end < size - 1 && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n'))
+            ++end;
+        start = end + 1;
+    }
+    return entries;
+}
+
+QStringList readNumbersFile(const QString &path)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    if (QFileInfo(path).isDir())
+        throw NumbersFileError(QStringLiteral("\"%1\" is a folder, not a numbers file.").arg(name).toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw NumbersFileError(QStringLiteral("Cannot open \"%1\": %2.").arg(name, file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw NumbersFileError(QStringLiteral("Cannot read \"%1\": %2.").arg(name, file.errorString()).toStdString());
+    // A byte order mark names the encoding beyond doubt (Windows editors write one for "UTF-8
+    // with BOM" and "Unicode"); without one the file is in the system's encoding.
+    QByteArray encoding;
+    int markSize = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = "UTF-8";
+        markSize = 3;
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        encoding = "UTF-16LE";
+        markSize = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = "UTF-16BE";
+        markSize = 2;
+    }
+    QTextCodec *codec = markSize ? QTextCodec::codecForName(encoding) : QTextCodec::codecForLocale();
+    const QString encodingName = markSize
+        ? QStringLiteral("%1, as its byte order mark says").arg(QString::fromLatin1(encoding))
+        : QStringLiteral("the system's encoding, %1").arg(QString::fromLatin1(codec->name()));
+
+    // NUL is checked on the decoded text: UTF-16 has NUL bytes in every ASCII character, but a
+    // NUL character means binary data in any encoding.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString text = codec->toUnicode(bytes.constData() + markSize, bytes.size() - markSize, &state);
+    if (text.contains(QChar(0)))
+        throw NumbersFileError(
+            QStringLiteral("\"%1\" is not a text file (it holds NUL characters).").arg(name).toStdString());
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        throw NumbersFileError(QStringLiteral("\"%1\" is not text in %2.").arg(name, encodingName).toStdString());
+    return parseNumbers(text);
+}

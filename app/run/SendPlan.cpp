@@ -1,0 +1,44 @@
+#include "app/run/SendPlan.h"
+
+#include <algorithm>
+
+SendPlan::SendPlan(const QVector<EntryMark> &marks)
+    : count_(marks.size())
+{
+    for (int row = 0; row < marks.size(); ++row) {
+        switch (marks[row]) {
+        case EntryMark::None:
+        case EntryMark::NotReached: notReached_ << row; break;
+        case EntryMark::Sent: ++sent_; break;
+        case EntryMark::Skipped: skipped_ << row; break;
+        // An entry left "sending" was in flight when its run ended unseen: it may have got something.
+        case EntryMark::Sending:
+        case EntryMark::MaybeSent: ++maybeSent_; break;
+        }
+        marked_ = marked_ || marks[row] != EntryMark::None;
+    }
+}
+
+QList<int> SendPlan::rows(ResumeQuestion::Answer answer) const
+{
+    switch (answer) {
+    case ResumeQuestion::Answer::Continue: return notReached_;
+    case ResumeQuestion::Answer::RetrySkipped: {
+        QList<int> rows = notReached_ + skipped_;
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    case ResumeQuestion::Answer::StartOver: return all();
+    case ResumeQuestion::Answer::Cancel: break;
+    }
+    return {};
+}
+
+QList<int> SendPlan::all() const
+{
+    QList<int> rows;
+    rows.reserve(count_);
+    for (int row = 0; row < count_; ++row)
+        rows << row;
+    return rows;
+}

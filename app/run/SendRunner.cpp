@@ -1,0 +1,36 @@
+#include "app/run/SendRunner.h"
+
+#include <iostream>
+#include <memory>
+
+SendRunner::SendRunner(BrowserJob &job, const Settings &settings)
+    : job_(job)
+    , settings_(settings)
+{
+    qRegisterMetaType<SendEvent>();
+}
+
+void SendRunner::start(std::vector<std::string> entries, std::string message, std::optional<std::string> attachment,
+                       Recorder recorder)
+{
+    stop_ = false;
+    running_ = true;
+    auto report = std::make_shared<SendReport>();
+    job_.start(
+        [this, report, entries = std::move(entries), message = std::move(message), attachment = std::move(attachment),
+         recorder = std::move(recorder)](BrowserSession &session) {
+            MessageSender run(session, settings_, std::cout);
+            run.setStopFlag(&stop_);
+            // Emitted on the run's thread: queued to the window, in order.
+            run.setListener([this, &recorder](int index, SendEvent outcome, const std::string &reason) {
+                if (recorder)
+                    recorder(index, outcome, reason);
+                emit entryChanged(index, outcome, QString::fromStdString(reason));
+            });
+            *report = run.run(entries, message, attachment);
+        },
+        [this, report](const QString &failure) {
+            running_ = false;
+            emit finished(*report, failure);
+        });
+}

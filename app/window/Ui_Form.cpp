@@ -1,0 +1,221 @@
+#include "app/window/Ui_Form.h"
+
+#include "app/recipients/NumbersFile.h"
+#include "app/window/FileDialog.h"
+#include "app/window/WindowFont.h"
+#include "automation/driver/BrowserStart.h"
+
+#include <QCoreApplication>
+#include <QErrorMessage>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <future>
+
+Ui_Form::Ui_Form(Settings settings)
+    : settings_(std::move(settings))
+{
+}
+
+Ui_Form::~Ui_Form()
+{
+    controller_.reset(); // waits for the run to reach its safe end
+    delete error_dialog;
+}
+
+void Ui_Form::setupUi(QWidget *Form)
+{
+    form_ = Form;
+    Form->resize(615, 606);
+
+    listView = new QListWidget(Form);
+    listView->setObjectName(QStringLiteral("listView"));
+    listView->setGeometry(QRect(20, 20, 161, 521));
+    // Every entry is one line in one font: the view need not measure each of 100,000 entries.
+    listView->setUniformItemSizes(true);
+    textEdit = new QTextEdit(Form);
+    textEdit->setObjectName(QStringLiteral("textEdit"));
+    textEdit->setGeometry(QRect(190, 20, 411, 431));
+    pushButton_2 = new QPushButton(Form);
+    pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
+    pushButton_2->setGeometry(QRect(360, 470, 77, 23));
+    pushButton = new QPushButton(Form);
+    pushButton->setObjectName(QStringLiteral("pushButton"));
+    pushButton->setGeometry(QRect(20, 550, 75, 23));
+    label = new QLabel(Form);
+    label->setObjectName(QStringLiteral("label"));
+    label->setGeometry(QRect(290, 520, 300, 21));
+    pushButton_3 = new QPushButton(Form);
+    pushButton_3->setObjectName(QStringLiteral("pushButton_3"));
+    pushButton_3->setGeometry(QRect(200, 520, 75, 23));
+    pushButton_4 = new QPushButton(Form);
+    pushButton_4->setObjectName(QStringLiteral("pushButton_4"));
+    pushButton_4->setGeometry(QRect(200, 550, 131, 31));
+    quit = new QPushButton(Form);
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setGeometry(QRect(480, 550, 131, 31));
+    pushButton_5 = new QPushButton(Form);
+    pushButton_5->setObjectName(QStringLiteral("pushButton_5"));
+    pushButton_5->setGeometry(QRect(100, 550, 75, 23));
+
+    error_dialog = new QErrorMessage();
+    error_dialog->setWindowTitle(QStringLiteral("Information"));
+
+    retranslateUi(Form);
+    fitTextsToWidgets(Form, {{pushButton_2, QCoreApplication::translate("Form", "Stop")}});
+
+    connect(pushButton, &QPushButton::clicked, this, &Ui_Form::loadFileContent);
+    connect(pushButton_2, &QPushButton::clicked, this, &Ui_Form::sendMessage);
+    connect(pushButton_3, &QPushButton::clicked, this, &Ui_Form::uploadFile);
+    connect(pushButton_4, &QPushButton::clicked, this, &Ui_Form::groupLoad);
+    connect(pushButton_5, &QPushButton::clicked, this, &Ui_Form::clearlist);
+    connect(listView, &QListWidget::itemDoubleClicked, this, &Ui_Form::_delTem);
+    connect(quit, &QPushButton::clicked, this, &Ui_Form::closeEvent);
+
+    controller_ = std::make_unique<RunController>(settings_, listView, driver);
+    connect(controller_.get(), &RunController::workChanged, this, &Ui_Form::setWork);
+    connect(controller_.get(), &RunController::progress, this, &Ui_Form::showProgress);
+    connect(controller_.get(), &RunController::message, this, &Ui_Form::showError);
+    connect(controller_.get(), &RunController::closing, quit, [this] { quit->setEnabled(false); });
+    connect(controller_.get(), &RunController::noGroupOpen, this, [this] {
+        error_dialog->showMessage(QStringLiteral("Klik group di Browser sebelum tekan butan ini ") + QLatin1Char('\n')
+                                  + QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load"));
+    });
+    controller_->guardClose(Form);
+
+    // The browser starts on a worker thread while this thread readies the window: the start is
+    // seconds of waiting on the driver, the window's first show a fifth of a second of work here.
+    auto starting = std::async(std::launch::async,
+                               [this] { return startBrowser(settings_, page::startAddress(settings_.baseAddress)); });
+    Form->ensurePolished();
+    for (QWidget *child : Form->findChildren<QWidget *>())
+        child->ensurePolished();
+    Form->winId(); // the native window, created now rather than at show()
+    driver = starting.get();
+    controller_->watch(*driver);
+
+    uploadF = false;
+    // What a run left when the program ended unseen comes back: the list, its marks, the
+    // message and the file.
+    if (const std::optional<RunState> restored = controller_->restoreLastRun()) {
+        textEdit->setPlainText(restored->message);
+        uploadF = !restored->attachment.isEmpty();
+        if (uploadF) {
+            openFiles2 = restored->attachment;
+            label->setText(openFiles2);
+        }
+    }
+}
+
+void Ui_Form::retranslateUi(QWidget *Form)
+{
+    Form->setWindowTitle(QCoreApplication::translate("Form", "Quenvara"));
+    Form->setWindowIcon(QIcon(QStringLiteral("icon.png")));
+    pushButton_2->setText(QCoreApplication::translate("Form", "Send Message"));
+    pushButton->setText(QCoreApplication::translate("Form", "Load Number"));
+    label->setText(QCoreApplication::translate("Form", "Send File"));
+    pushButton_3->setText(QCoreApplication::translate("Form", "Browse"));
+    pushButton_4->setText(QCoreApplication::translate("Form", "Load GroupNumber"));
+    quit->setText(QCoreApplication::translate("Form", "Close Application"));
+    pushButton_5->setText(QCoreApplication::translate("Form", "Clear"));
+}
+
+bool Ui_Form::isBusy() const
+{
+    return controller_->isBusy();
+}
+
+void Ui_Form::loadFileContent()
+{
+    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Open File"), QStringLiteral("c:/"),
+                                                     QStringLiteral("txt (*.txt)"));
+    if (path.isEmpty())
+        return;
+    QStringList entries;
+    try {
+        entries = readNumbersFile(path);
+    } catch (const NumbersFileError &error) {
+        // The list is emptied only after the whole file was read, so it keeps its entries here.
+        showError(QString::fromStdString(error.what()));
+        return;
+    }
+    listView->clear();
+    controller_->listReplaced();
+    listView->addItems(entries);
+}
+
+void Ui_Form::clearlist()
+{
+    listView->clear();
+    controller_->listReplaced();
+}
+
+void Ui_Form::_delTem(QListWidgetItem *item)
+{
+    // The list is what a run reads: it holds still while one lasts.
+    if (isBusy())
+        return;
+    delete listView->takeItem(listView->row(item));
+    controller_->listChanged();
+}
+
+void Ui_Form::uploadFile()
+{
+    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Open File"), QStringLiteral("c:/"));
+    if (path.isEmpty())
+        return;
+    openFiles2 = path;
+    label->setText(path);
+    uploadF = true;
+}
+
+void Ui_Form::sendMessage()
+{
+    // During a run this button reads Stop.
+    if (controller_->work() == RunController::Work::Sending)
+        pushButton_2->setEnabled(false);
+    controller_->sendOrStop(textEdit->toPlainText(), uploadF ? openFiles2 : QString(), this);
+}
+
+void Ui_Form::groupLoad()
+{
+    controller_->importGroup();
+}
+
+void Ui_Form::setWork(RunController::Work work)
+{
+    using Work = RunController::Work;
+    const bool idle = work == Work::None;
+    // Disabled controls drop input, so nothing clicked during the work acts after it.
+    for (QWidget *control : {static_cast<QWidget *>(pushButton), static_cast<QWidget *>(pushButton_3),
+                             static_cast<QWidget *>(pushButton_4), static_cast<QWidget *>(pushButton_5)})
+        control->setEnabled(idle);
+    textEdit->setReadOnly(!idle);
+    pushButton_2->setEnabled(work != Work::Importing);
+    pushButton_2->setText(work == Work::Sending ? QCoreApplication::translate("Form", "Stop")
+                                                : QCoreApplication::translate("Form", "Send Message"));
+    if (idle)
+        form_->setWindowTitle(QCoreApplication::translate("Form", "Quenvara"));
+}
+
+void Ui_Form::showProgress(int number, int total, int skipped)
+{
+    form_->setWindowTitle(QCoreApplication::translate("Form", "Quenvara — sending %1 of %2, %3 skipped")
+                              .arg(number)
+                              .arg(total)
+                              .arg(skipped));
+}
+
+void Ui_Form::showError(const QString &text)
+{
+    // The dialog renders rich text; entries and paths are the operator's data, never markup.
+    error_dialog->showMessage(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+}
+
+void Ui_Form::closeEvent()
+{
+    controller_->close();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/run/RunController.h"
+#include "automation/Settings.h"
+#include "automation/webdriver/BrowserSession.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QErrorMessage;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTextEdit;
+
+// The form controller: builds the window on Form, holds its widgets, the browser session and
+// the attachment, and wires the window's buttons to the run controller, which does the work.
+class Ui_Form : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Ui_Form(Settings settings = Settings());
+    // Stops a running send run at its next safe point and waits for it.
+    ~Ui_Form() override;
+
+    // Builds the window and starts the browser on the start address; throws WebDriverError
+    // when the browser cannot be started.
+    void setupUi(QWidget *Form);
+    void retranslateUi(QWidget *Form);
+
+    // Whether a send run or a group import is under way.
+    bool isBusy() const;
+    RunController &controller() { return *controller_; }
+
+    QListWidget *listView = nullptr;
+    QTextEdit *textEdit = nullptr;
+    QPushButton *pushButton_2 = nullptr;
+    QPushButton *pushButton = nullptr;
+    QLabel *label = nullptr;
+    QPushButton *pushButton_3 = nullptr;
+    QPushButton *pushButton_4 = nullptr;
+    QPushButton *quit = nullptr;
+    QPushButton *pushButton_5 = nullptr;
+    QErrorMessage *error_dialog = nullptr;
+    std::unique_ptr<BrowserSession> driver;
+    bool uploadF = false;
+    QString openFiles2;
+
+public slots:
+    void loadFileContent();
+    void clearlist();
+    void _delTem(QListWidgetItem *item);
+    void uploadFile();
+    void sendMessage();
+    void groupLoad();
+    void closeEvent();
+
+private:
+    void setWork(RunController::Work work);
+    void showProgress(int number, int total, int skipped);
+    // Gives the error dialog a plain-text message, line breaks kept.
+    void showError(const QString &text);
+
+    Settings settings_;
+    QWidget *form_ = nullptr;
+    std::unique_ptr<RunController> controller_;
+};

@@ -1,0 +1,70 @@
+#include "automation/driver/BrowserStart.h"
+
+#include "automation/AutomationErrors.h"
+#include "automation/driver/BrowserArguments.h"
+#include "automation/driver/DriverChoice.h"
+#include "automation/driver/DriverFetch.h"
+
+namespace {
+
+std::unique_ptr<BrowserSession> startWith(const std::string &driver, const BrowserSettings &settings,
+                                          const std::string &startAddress)
+{
+    const std::string profile = settings.profileFolder.empty() ? defaultProfileArgument()
+                                                               : profileArgumentFor(settings.profileFolder);
+    return std::make_unique<BrowserSession>(browserArguments(profile), startAddress, driver);
+}
+
+// The browser's version when the driver refused it as one it does not support
+// ("This version of ChromeDriver only supports Chrome version 100\nCurrent browser version is
+// 156.0.8078.149 with binary path ..."); empty for any other failure.
+ChromeVersion refusedBrowser(const WebDriverError &error)
+{
+    const std::string text = error.what();
+    const size_t current = text.find("Current browser version is");
+    if (text.find("only supports Chrome version") == std::string::npos || current == std::string::npos)
+        return {};
+    return ChromeVersion::parse(text.substr(current));
+}
+
+} // namespace
+
+std::unique_ptr<BrowserSession> startBrowser(const BrowserSettings &settings, const std::string &startAddress)
+{
+    const DriverChoice choice = chooseDriver(settings);
+    if (choice.driver.empty())
+        throw WebDriverError(
+            "", noFittingDriverMessage(choice, settings, "it was not fetched at start-up; start Quenvara again"));
+    try {
+        return startWith(choice.driver, settings, startAddress);
+    } catch (const WebDriverError &error) {
+        // A driver that could not be checked beforehand (the browser's version was unknown, or
+        // the record was stale) refused this browser: once more with one that fits.
+        const ChromeVersion browser = refusedBrowser(error);
+        if (browser.empty())
+            throw;
+        DriverChoice retry = chooseDriver(settings, browser, choice.driver);
+        if (retry.driver.empty()) {
+            try {
+                retry.driver = fetchDriver(retry, settings, {});
+            } catch (const WebDriverError &fetchError) {
+                throw WebDriverError("",
+                                     "The driver " + choice.driver + " does not support this browser (version "
+                                         + browser.text() + "). " + fetchError.what());
+            }
+        }
+        return startWith(retry.driver, settings, startAddress);
+    }
+}
+
+bool reopenIfGone(std::unique_ptr<BrowserSession> &driver, const BrowserSettings &settings,
+                  const std::string &startAddress)
+{
+    if (driver && driver->isAlive())
+        return false;
+    // The old session's driver and whatever is left of its browser end first: the profile
+    // can serve one browser only.
+    driver.reset();
+    driver = startBrowser(settings, startAddress);
+    return true;
+}

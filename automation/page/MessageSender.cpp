@@ -1,0 +1,263 @@
+#include "automation/page/MessageSender.h"
+
+#include "automation/AutomationErrors.h"
+#include "automation/page/SecondsText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace std::chrono;
+
+namespace {
+
+// How often a wait that a stop may end looks at the stop flag.
+constexpr double kStopCheckSeconds = 0.25;
+// So many "not on WhatsApp" in a row stop the run.
+constexpr int kNotOnWhatsAppLimit = 3;
+
+// Unwinds a run from wherever the operator's stop met it.
+struct Stopped {};
+
+} // namespace
+
+std::string pauseLine(double seconds)
+{
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed);
+    std::string number(digits, result.ptr);
+    if (number.find('.') == std::string::npos)
+        number += ".0";
+    return "waiting for " + number + " sec";
+}
+
+MessageSender::MessageSender(BrowserSession &session, const Settings &settings, std::ostream &out)
+    : session_(session)
+    , settings_(settings)
+    , elements_(session, settings.contract)
+    , out_(out)
+    , random_(std::random_device{}())
+{
+}
+
+SendReport MessageSender::run(const std::vector<std::string> &entries, const std::string &message,
+                              const std::optional<std::string> &attachment)
+{
+    SendReport report;
+    report.total = static_cast<int>(entries.size());
+    const std::string encodedMessage = page::percentEncode(message);
+    int notOnWhatsAppInARow = 0;
+    for (int index = 0; index < report.total; ++index) {
+        const std::string &entry = entries[static_cast<size_t>(index)];
+        committed_ = false;
+        clicked_ = false;
+        try {
+            throwIfStopping();
+            tell(index, SendEvent::Sending, {});
+            const Delivery delivery = sendTo(entry, encodedMessage, attachment);
+            notOnWhatsAppInARow = delivery.kind == Delivery::NotOnWhatsApp ? notOnWhatsAppInARow + 1 : 0;
+            if (delivery.kind == Delivery::Sent) {
+                ++report.sent;
+                tell(index, SendEvent::Sent, {});
+                continue;
+            }
+            const std::string reason = delivery.kind == Delivery::NotReady
+                ? "not ready within " + secondsText(settings_.chatTimeout) + " s"
+                : "not on WhatsApp" + (delivery.words.empty() ? std::string() : ": " + delivery.words);
+            report.skipped.push_back({entry, reason});
+            tell(index, SendEvent::Skipped, reason);
+            if (notOnWhatsAppInARow == kNotOnWhatsAppLimit) {
+                // Proof of nothing: WhatsApp says this of good numbers too while it limits new
+                // chats. The run goes on from the first of them next time.
+                const int first = index + 1 - kNotOnWhatsAppLimit;
+                report.skipped.resize(report.skipped.size() - kNotOnWhatsAppLimit);
+                stopAt(report, first, entries[static_cast<size_t>(first)],
+                       "WhatsApp said of " + std::to_string(kNotOnWhatsAppLimit)
+                           + " numbers in a row that they are not on WhatsApp (\"" + delivery.words
+                           + "\"). It may be limiting how many new chats are opened, so these numbers were not "
+                             "proven wrong. Wait a while; Send Message then continues from the first of them.");
+                break;
+            }
+        } catch (const Stopped &) {
+            stopAt(report, index, entry, {});
+            break;
+        } catch (const std::exception &error) {
+            stopAt(report, index, entry, error.what());
+            break;
+        }
+    }
+    return report;
+}
+
+void MessageSender::stopAt(SendReport &report, int index, const std::string &entry, const std::string &failure)
+{
+    report.stoppedAt = index;
+    report.stoppedEntry = entry;
+    report.failure = failure;
+    report.stoppedEntryMaybeSent = clicked_;
+    if (clicked_)
+        tell(index, SendEvent::MaybeSent, failure.empty() ? "the run was stopped after a send click" : failure);
+}
+
+void MessageSender::tell(int index, SendEvent outcome, const std::string &reason)
+{
+    if (listener_)
+        listener_(index, outcome, reason);
+}
+
+MessageSender::Delivery MessageSender::sendTo(const std::string &entry, const std::string &encodedMessage,
+                                              const std::optional<std::string> &attachment)
+{
+    session_.navigate(page::sendAddress(settings_.baseAddress, entry, encodedMessage));
+    session_.runScript(page::kBeforeUnloadScript);
+    const ChatLook chat = waitForChat();
+    switch (chat.state) {
+    case ChatState::Ready: break;
+    case ChatState::NotOnWhatsApp: elements_.dismissDialog(); return {Delivery::NotOnWhatsApp, chat.words};
+    case ChatState::SignedOut:
+        throw WebDriverError("",
+                             "WhatsApp Web is signed out in the browser, so nothing can be sent. Sign in there "
+                             "(scan the code with your phone); Send Message then continues from this number.");
+    case ChatState::OpenElsewhere:
+        throw WebDriverError("",
+                             "WhatsApp is open in another window, so nothing can be sent here. Choose \"Use "
+                             "here\" in the browser window; Send Message then continues from this number.");
+    case ChatState::NotReady:
+        // The chat opened, yet nothing finds its send control: every number would meet this.
+        if (chat.composer && !chat.sendControlFound)
+            throw elements_.changedPage(settings_.contract.sendControl);
+        return {Delivery::NotReady, {}};
+    }
+    if (attachment)
+        sendAttachment(*attachment);
+    waits();
+    throwIfStopping();
+    click(settings_.contract.sendControl, Click::Sends);
+    // Not cut short by a stop: the next thing to leave this page may be the program itself.
+    std::this_thread::sleep_for(duration<double>(settings_.settleSeconds));
+    committed_ = false;
+    return {Delivery::Sent, {}};
+}
+
+template <typename Look> bool MessageSender::waitInSlices(double seconds, Look look)
+{
+    if (!stop_ || committed_)
+        return look(seconds, true);
+    // In short slices, so that a stop ends the wait within a fraction of a second.
+    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
+    for (;;) {
+        throwIfStopping();
+        const double left = duration<double>(deadline - steady_clock::now()).count();
+        const bool last = left <= kStopCheckSeconds;
+        if (look(std::clamp(left, 0.0, kStopCheckSeconds), last))
+            return true;
+        if (last)
+            return false;
+    }
+}
+
+ChatLook MessageSender::waitForChat()
+{
+    ChatLook chat;
+    waitInSlices(settings_.chatTimeout, [&](double slice, bool) {
+        chat = elements_.waitForChat(slice);
+        return chat.state != ChatState::NotReady;
+    });
+    return chat;
+}
+
+void MessageSender::sendAttachment(const std::string &path)
+{
+    const page::Contract &contract = settings_.contract;
+    // The browser would report a vanished file only as a driver error; say it plainly.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error))
+        throw WebDriverError("", "the attachment " + path + " no longer exists or is not a file");
+    waitUntilClickable(contract.attachControl, settings_.controlTimeout, PageElements::Missing::PageChanged);
+    click(contract.attachControl, Click::Opens);
+    // Right after the click: the old page keeps its file input in the menu.
+    std::optional<Element> input = elements_.findIfAny(contract.fileInput);
+    if (input) {
+        session_.typeInto(*input, path);
+    } else {
+        session_.typeInto(fileInputOfTodaysMenu(), path);
+        elements_.quietFileDialogs(false);
+    }
+    waitUntilClickable(contract.attachmentSendControl, settings_.controlTimeout, PageElements::Missing::PageChanged);
+    waits();
+    throwIfStopping();
+    const Element sent = click(contract.attachmentSendControl, Click::Sends);
+    // The file is on its way: this entry gets its message too, whatever happens to the run.
+    committed_ = true;
+    // Today's preview sends with the same icon as the chat: the wait below must not find the
+    // preview's own control again.
+    elements_.waitUntilGone(sent, settings_.controlTimeout);
+    waitUntilClickable(contract.sendControl, settings_.controlTimeout);
+}
+
+Element MessageSender::fileInputOfTodaysMenu()
+{
+    const page::Contract &contract = settings_.contract;
+    // Today's menu makes its file input when an item is clicked, and clicks it, which would open
+    // the system's file dialog and leave it open over the browser: the page's click is quieted.
+    elements_.quietFileDialogs(true);
+    waitUntilClickable(contract.documentItem, settings_.controlTimeout, PageElements::Missing::PageChanged);
+    click(contract.documentItem, Click::Opens);
+    try {
+        elements_.waitUntilPresent(contract.fileInput, settings_.controlTimeout);
+    } catch (const TimeoutError &) {
+        throw elements_.changedPage(contract.fileInput);
+    }
+    return elements_.find(contract.fileInput);
+}
+
+Element MessageSender::click(const page::Control &control, Click click)
+{
+    Element element = elements_.find(control);
+    // From here on the page may have sent, whatever the driver answers.
+    if (click == Click::Sends)
+        clicked_ = true;
+    session_.click(element);
+    return element;
+}
+
+void MessageSender::waits()
+{
+    std::uniform_real_distribution<double> length(settings_.pauseMin, settings_.pauseMax);
+    const double seconds = length(random_);
+    // A closed or broken output drops the line; the pause still happens in full.
+    out_ << pauseLine(seconds) << '\n' << std::flush;
+    out_.clear();
+    try {
+        waitUntilClickable(settings_.contract.pacingProbe, seconds);
+    } catch (const TimeoutError &) {
+        // The ordinary end of a pause.
+    }
+}
+
+void MessageSender::waitUntilClickable(const page::Control &control, double seconds, PageElements::Missing missing)
+{
+    const bool clickable = waitInSlices(seconds, [&](double slice, bool last) {
+        try {
+            elements_.waitUntilClickable(control, slice, last ? missing : PageElements::Missing::TimesOut);
+            return true;
+        } catch (const TimeoutError &) {
+            return false;
+        }
+    });
+    if (!clickable)
+        throw TimeoutError("the " + control.name + " was not clickable within " + secondsText(seconds) + " s");
+}
+
+bool MessageSender::stopping() const
+{
+    return stop_ && *stop_ && !committed_;
+}
+
+void MessageSender::throwIfStopping() const
+{
+    if (stopping())
+        throw Stopped{};
+}

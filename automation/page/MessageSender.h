@@ -1,0 +1,115 @@
+#pragma once
+
+#include "automation/Settings.h"
+#include "automation/page/PageElements.h"
+#include "automation/webdriver/BrowserSession.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+// What the run tells of an entry as it goes (the window keeps its own marks, EntryMark, which
+// also know entries no run has reached).
+enum class SendEvent {
+    Sending,
+    Sent,
+    Skipped, // nothing went to it; the reason says why
+    // Something went out to it (the file, or the message's click was issued) but was not
+    // confirmed: sending to it again could send twice.
+    MaybeSent,
+};
+
+struct SkippedEntry {
+    std::string entry;
+    std::string reason;
+};
+
+// What a send run did; the window tells the operator.
+struct SendReport {
+    int total = 0;
+    int sent = 0;
+    std::vector<SkippedEntry> skipped;
+    // Set when the run ended early at that entry: a failure, or the operator's stop. The
+    // entry got nothing, unless stoppedEntryMaybeSent.
+    std::optional<int> stoppedAt;
+    std::string stoppedEntry;
+    bool stoppedEntryMaybeSent = false;
+    std::string failure; // empty when the operator stopped the run
+    bool stoppedByOperator() const { return stoppedAt && failure.empty(); }
+};
+
+// Sends the message, and the attachment first when there is one, to every entry in order,
+// through the web client's send address, pausing before every click on a send control.
+class MessageSender {
+public:
+    // Told on the run's own thread as each entry starts and ends; `reason` says why an entry
+    // was skipped or may have been sent, and is empty otherwise.
+    using Listener = std::function<void(int index, SendEvent outcome, const std::string &reason)>;
+
+    MessageSender(BrowserSession &session, const Settings &settings, std::ostream &out);
+
+    // Once `stop` turns true the run ends at its next safe point: at once while nothing has
+    // been sent to the current entry (its pause or chat wait ends early), else once that
+    // entry has its message too.
+    void setStopFlag(const std::atomic<bool> *stop) { stop_ = stop; }
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+
+    // Never throws for a failure of the browser: a failure ends the run at its entry and is
+    // recorded in the report, as is a stop.
+    SendReport run(const std::vector<std::string> &entries, const std::string &message,
+                   const std::optional<std::string> &attachment);
+
+    // One pause before a click on a send control (the name says what the run does here: it
+    // waits). Draws its length, announces it on the output, then spends it waiting in the page
+    // for the pacing probe, a control the page does not normally show: the wait's time-out is
+    // the pause's ordinary end, and should the probe appear the pause ends early. Waiting in
+    // the page rather than sleeping lets a stop end the pause, and a gone browser fail it.
+    void waits();
+
+private:
+    // What became of one entry that the run went through.
+    struct Delivery {
+        enum Kind { Sent, NotReady, NotOnWhatsApp } kind;
+        std::string words; // NotOnWhatsApp: what the page said
+    };
+    Delivery sendTo(const std::string &entry, const std::string &encodedMessage,
+                    const std::optional<std::string> &attachment);
+    // The chat's state once known, or NotReady when the chat time-out passed without it.
+    ChatLook waitForChat();
+    void sendAttachment(const std::string &path);
+    Element fileInputOfTodaysMenu();
+    // Clicks the control's element; returns it.
+    enum class Click { Opens, Sends };
+    Element click(const page::Control &control, Click click);
+    void waitUntilClickable(const page::Control &control, double seconds,
+                            PageElements::Missing missing = PageElements::Missing::TimesOut);
+    // Calls look(slice, last) until it returns true or `seconds` have passed; returns whether it
+    // did. While a stop could end the run, in slices of a quarter second with a stop check
+    // before each; otherwise once, for the whole time.
+    template <typename Look> bool waitInSlices(double seconds, Look look);
+    void stopAt(SendReport &report, int index, const std::string &entry, const std::string &failure);
+    void tell(int index, SendEvent outcome, const std::string &reason);
+    bool stopping() const;
+    void throwIfStopping() const;
+
+    BrowserSession &session_;
+    const Settings &settings_;
+    PageElements elements_;
+    std::ostream &out_;
+    std::mt19937_64 random_;
+    const std::atomic<bool> *stop_ = nullptr;
+    Listener listener_;
+    // Something was sent to the current entry: a stop waits until it has its message too.
+    bool committed_ = false;
+    // A click on a send control was issued for the current entry: a failure from here on may
+    // come after something went out.
+    bool clicked_ = false;
+};
+
+// "waiting for <d> sec", d the shortest decimal that reads back as the same double, always with
+// a decimal point and a digit after it.
+std::string pauseLine(double seconds);
