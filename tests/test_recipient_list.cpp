@@ -39,8 +39,7 @@ class TestRecipientList : public QObject {
 private slots:
     void initTestCase()
     {
-        Settings settings;
-        settings.baseAddress = web.baseAddress();
+        Settings settings = OpenWindow::realSettings(web);
         settings.profileFolder = profile.path().toStdString();
         settings.runsFolder = runs.path().toStdString();
         Form = std::make_unique<QWidget>();

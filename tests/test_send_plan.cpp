@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-using Answer = ResumeQuestion::Answer;
+using Answer = SendPlan::Choice;
 
 Q_DECLARE_METATYPE(QVector<EntryMark>)
 

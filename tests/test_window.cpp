@@ -1,4 +1,5 @@
 #include "FakeWebClient.h"
+#include "OpenWindow.h"
 #include "TestSupport.h"
 
 #include "app/Application.h"
@@ -65,6 +66,7 @@ class TestWindow : public QObject {
         values.baseAddress = web.baseAddress();
         values.profileFolder = profile.path().toStdString();
         values.runsFolder = runs.path().toStdString();
+        values.driverIndexAddress = OpenWindow::kNoDriverIndex;
         return values;
     }
 
@@ -219,11 +221,15 @@ private slots:
 
     void startupFailureIsExplainedAndLeavesNothing()
     {
+        // The browser is there, no driver is, none is kept, and the index cannot be reached.
         QTemporaryDir ownProfile;
+        QTemporaryDir browserFolder;
+        QTemporaryDir noDrivers;
         Settings values = settings();
         values.profileFolder = ownProfile.path().toStdString();
+        values.driverCacheFolder = noDrivers.path().toStdString();
         const QByteArray oldPath = qgetenv("PATH");
-        qputenv("PATH", pathWithoutChromedriver());
+        qputenv("PATH", pathWithoutChromedriver(browserFolder.path()));
         const StartupFailureCatcher failure;
         ShowWatcher watcher;
         qApp->installEventFilter(&watcher);
@@ -232,8 +238,8 @@ private slots:
         qApp->removeEventFilter(&watcher);
         qputenv("PATH", oldPath);
         QCOMPARE(status, 1);
-        QVERIFY2(shown.contains(QStringLiteral("chromedriver was not found beside Quenvara or on PATH")),
-                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("and needs ChromeDriver")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("Quenvara could not download it")), qPrintable(shown));
         QVERIFY(watcher.shownAt == FakeWebClient::Clock::time_point{}); // the window never showed
         QVERIFY(waitUntilGone(ownProfile.path()).isEmpty());
     }

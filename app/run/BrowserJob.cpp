@@ -1,10 +1,7 @@
 #include "app/run/BrowserJob.h"
 
-#include "automation/driver/BrowserStart.h"
-
-BrowserJob::BrowserJob(std::unique_ptr<BrowserSession> &driver, const Settings &settings)
-    : driver_(driver)
-    , settings_(settings)
+BrowserJob::BrowserJob(Browser &browser)
+    : browser_(browser)
 {
     connect(this, &BrowserJob::workDone, this, &BrowserJob::finish, Qt::QueuedConnection);
 }
@@ -13,9 +10,6 @@ BrowserJob::~BrowserJob()
 {
     if (thread_.joinable())
         thread_.join();
-    // The session outlives this job; its commands must no longer look at our abandon signal.
-    if (driver_)
-        driver_->setAbandon(nullptr);
 }
 
 void BrowserJob::start(Task task, Done done)
@@ -25,33 +19,19 @@ void BrowserJob::start(Task task, Done done)
         thread_.join();
     running_ = true;
     done_ = std::move(done);
-    if (driver_)
-        watch(*driver_);
-    // A driver whose command was given up is not asked again: it would only hang once more.
-    const bool hung = abandon_.givenUp();
-    thread_ = std::thread([this, hung, task = std::move(task)] {
-        if (hung)
-            driver_.reset(); // its commands fail at once, and its processes are ended
-        abandon_.reset();
+    thread_ = std::thread([this, task = std::move(task)] {
         QString failure;
         try {
-            if (reopenIfGone(driver_, settings_, page::startAddress(settings_.baseAddress)))
-                watch(*driver_);
+            browser_.reopenIfGone();
         } catch (const std::exception &error) {
             failure = QStringLiteral("Quenvara could not open the browser again, so nothing was done. %1")
                           .arg(QString::fromStdString(error.what()));
         }
         if (failure.isEmpty())
-            task(*driver_);
+            task(browser_.session());
         // Back on the window's thread; dropped if this object is gone by then.
         emit workDone(failure);
     });
-}
-
-void BrowserJob::abandonAfter(double seconds)
-{
-    abandon_.abandonAfter(
-        std::chrono::duration_cast<CommandAbandon::Clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
 void BrowserJob::finish(const QString &failure)

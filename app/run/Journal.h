@@ -34,10 +34,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The journal of the send runs, in a folder for the operator alone: the state as a run starts
-// or stops, then each entry's mark as it is set, on disk before the call returns. What the
-// program left there when it ended unseen (a crash, a kill, a power cut) is restored at the
-// next start.
+// The journal of the send runs: the state as a run starts or stops, then each entry's mark as it
+// is set, on disk before the call returns. What the program left there when it ended unseen (a
+// crash, a kill, a power cut) is restored at the next start. Its folder is created for the
+// operator alone; a folder that exists already is used as it is.
 class Journal {
 public:
     explicit Journal(QString folder);

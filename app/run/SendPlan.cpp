@@ -19,17 +19,17 @@ SendPlan::SendPlan(const QVector<EntryMark> &marks)
     }
 }
 
-QList<int> SendPlan::rows(ResumeQuestion::Answer answer) const
+QList<int> SendPlan::rows(Choice choice) const
 {
-    switch (answer) {
-    case ResumeQuestion::Answer::Continue: return notReached_;
-    case ResumeQuestion::Answer::RetrySkipped: {
+    switch (choice) {
+    case Choice::Continue: return notReached_;
+    case Choice::RetrySkipped: {
         QList<int> rows = notReached_ + skipped_;
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    case ResumeQuestion::Answer::StartOver: return all();
-    case ResumeQuestion::Answer::Cancel: break;
+    case Choice::StartOver: return all();
+    case Choice::Cancel: break;
     }
     return {};
 }

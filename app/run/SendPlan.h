@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/run/EntryMark.h"
-#include "app/window/ResumeQuestion.h"
 
 #include <QList>
 #include <QVector>
@@ -11,6 +10,9 @@
 // over; a skipped one only when the operator asks for it.
 class SendPlan {
 public:
+    // What the operator chose to send, when asked.
+    enum class Choice { Continue, RetrySkipped, StartOver, Cancel };
+
     explicit SendPlan(const QVector<EntryMark> &marks);
 
     // Whether an earlier run left marks, so that the operator is asked what to send; without
@@ -24,7 +26,7 @@ public:
     int notReached() const { return int(notReached_.size()); }
 
     // The rows to send for the operator's answer, in list order; empty for Cancel.
-    QList<int> rows(ResumeQuestion::Answer answer) const;
+    QList<int> rows(Choice choice) const;
     QList<int> all() const;
 
 private:

@@ -1,47 +1,43 @@
 #include "app/window/ResumeQuestion.h"
 
-#include <QCoreApplication>
+#include "app/window/FormText.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
 std::optional<ResumeQuestion::Answer> ResumeQuestion::nextAnswer_;
 
-namespace {
-
-QString tr(const char *text)
+ResumeQuestion::Answer ResumeQuestion::ask(QWidget *parent, const SendPlan &plan)
 {
-    return QCoreApplication::translate("Form", text);
-}
-
-} // namespace
-
-ResumeQuestion::Answer ResumeQuestion::ask(QWidget *parent, int notReached, int skipped, int sent, int maybeSent)
-{
+    const int notReached = plan.notReached();
+    const int skipped = plan.skipped();
+    const int sent = plan.sent();
+    const int maybeSent = plan.maybeSent();
     if (nextAnswer_) {
         const Answer answer = *nextAnswer_;
         nextAnswer_.reset();
         return answer;
     }
-    QString text = tr("The last send run reached %1 of these numbers: %2 sent, %3 skipped, %4 not reached.")
+    QString text = formText("The last send run reached %1 of these numbers: %2 sent, %3 skipped, %4 not reached.")
                        .arg(sent + skipped + maybeSent)
                        .arg(sent)
                        .arg(skipped)
                        .arg(notReached);
     if (maybeSent > 0)
         text += QLatin1Char('\n')
-            + tr("%1 may have got the file or the message already (marked maybe sent); they get it again only "
-                 "on start over.")
+            + formText("%1 may have got the file or the message already (marked maybe sent); they get it again only "
+                       "on start over.")
                   .arg(maybeSent);
-    QMessageBox box(QMessageBox::Question, tr("Quenvara"), text, QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Question, formText("Quenvara"), text, QMessageBox::NoButton, parent);
     QPushButton *resume = notReached > 0
-        ? box.addButton(tr("Continue with the %1 not reached").arg(notReached), QMessageBox::AcceptRole)
+        ? box.addButton(formText("Continue with the %1 not reached").arg(notReached), QMessageBox::AcceptRole)
         : nullptr;
-    QPushButton *retry = skipped > 0
-        ? box.addButton(
-            (notReached > 0 ? tr("Continue, and retry the %1 skipped") : tr("Retry the %1 skipped")).arg(skipped),
-            QMessageBox::AcceptRole)
-        : nullptr;
-    QPushButton *again = box.addButton(tr("Start over with all"), QMessageBox::DestructiveRole);
+    QPushButton *retry = skipped > 0 ? box.addButton((notReached > 0 ? formText("Continue, and retry the %1 skipped")
+                                                                     : formText("Retry the %1 skipped"))
+                                                         .arg(skipped),
+                                                     QMessageBox::AcceptRole)
+                                     : nullptr;
+    QPushButton *again = box.addButton(formText("Start over with all"), QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(resume ? resume : retry ? retry : cancel);
     box.setEscapeButton(cancel);

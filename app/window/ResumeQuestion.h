@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/run/SendPlan.h"
+
 #include <optional>
 
 class QWidget;
@@ -8,11 +10,11 @@ class QWidget;
 // Tests queue the answer the next question gives, so that none ever blocks on the dialog.
 class ResumeQuestion {
 public:
-    enum class Answer { Continue, RetrySkipped, StartOver, Cancel };
+    using Answer = SendPlan::Choice;
 
     // Continue (the default) is offered when entries were not reached, RetrySkipped when some
     // were skipped; StartOver and Cancel always. Maybe-sent entries go again only on StartOver.
-    static Answer ask(QWidget *parent, int notReached, int skipped, int sent, int maybeSent);
+    static Answer ask(QWidget *parent, const SendPlan &plan);
 
     // The answer the next question gives without showing itself; nullopt takes it back.
     static void setNextAnswer(std::optional<Answer> answer);

@@ -1,32 +1,30 @@
 #include "app/window/RunReportText.h"
 
-#include <QCoreApplication>
+#include "app/window/FormText.h"
+
 #include <QStringList>
 
 #include <map>
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Form", text);
-}
-
 QString stopText(const SendReport &report)
 {
-    const QString why = report.stoppedByOperator() ? tr("you stopped it.") : QString::fromStdString(report.failure);
-    QString text = tr("The send run stopped at entry %1 of %2 (%3): %4")
+    const QString why = report.stoppedByOperator() ? formText("you stopped it.")
+                                                   : QString::fromStdString(report.failure);
+    QString text = formText("The send run stopped at entry %1 of %2 (%3): %4")
                        .arg(*report.stoppedAt + 1)
                        .arg(report.total)
                        .arg(QString::fromStdString(report.stoppedEntry), why);
-    text += QLatin1Char('\n') + tr("Before it: %1 sent, %2 skipped. ").arg(report.sent).arg(report.skipped.size());
+    text += QLatin1Char('\n')
+        + formText("Before it: %1 sent, %2 skipped. ").arg(report.sent).arg(report.skipped.size());
     if (report.stoppedEntryMaybeSent)
-        text += tr("It may have got the file or the message (marked maybe sent); the entries after it were not "
-                   "processed.");
+        text += formText("It may have got the file or the message (marked maybe sent); the entries after it were not "
+                         "processed.");
     else if (report.stoppedByOperator())
-        text += tr("It and the entries after it were not processed.");
+        text += formText("It and the entries after it were not processed.");
     else
-        text += tr("The entries after it were not processed.");
+        text += formText("The entries after it were not processed.");
     return text;
 }
 
@@ -42,7 +40,7 @@ QStringList skippedLines(const std::vector<SkippedEntry> &skipped)
     }
     QStringList lines;
     for (const std::string &reason : reasons)
-        lines << tr("Skipped, %1 (%2): %3")
+        lines << formText("Skipped, %1 (%2): %3")
                      .arg(QString::fromStdString(reason))
                      .arg(entries[reason].size())
                      .arg(entries[reason].join(QStringLiteral(", ")));
@@ -57,13 +55,13 @@ QString runReportText(const SendReport &report, const QString &reportFile, const
     if (report.stoppedAt)
         lines << stopText(report);
     else if (report.skipped.empty())
-        lines << tr("All %1 sent.").arg(report.sent);
+        lines << formText("All %1 sent.").arg(report.sent);
     else
-        lines << tr("The send run is done: %1 sent, %2 skipped.").arg(report.sent).arg(report.skipped.size());
+        lines << formText("The send run is done: %1 sent, %2 skipped.").arg(report.sent).arg(report.skipped.size());
     lines << skippedLines(report.skipped);
     if (!reportFile.isEmpty())
-        lines << tr("The report of this run: %1").arg(reportFile);
+        lines << formText("The report of this run: %1").arg(reportFile);
     else if (!reportProblem.isEmpty())
-        lines << tr("The report of this run could not be written: %1").arg(reportProblem);
+        lines << formText("The report of this run could not be written: %1").arg(reportProblem);
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,9 +1,11 @@
 #include "app/window/Ui_Form.h"
 
 #include "app/recipients/NumbersFile.h"
+#include "app/window/CloseSequence.h"
 #include "app/window/FileDialog.h"
+#include "app/window/ResumeQuestion.h"
+#include "app/window/RunReportText.h"
 #include "app/window/WindowFont.h"
-#include "automation/driver/BrowserStart.h"
 
 #include <QCoreApplication>
 #include <QErrorMessage>
@@ -13,15 +15,15 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include <future>
-
 Ui_Form::Ui_Form(Settings settings)
     : settings_(std::move(settings))
+    , driver(settings_)
 {
 }
 
 Ui_Form::~Ui_Form()
 {
+    closer_.reset();
     controller_.reset(); // waits for the run to reach its safe end
     delete error_dialog;
 }
@@ -78,24 +80,24 @@ void Ui_Form::setupUi(QWidget *Form)
     controller_ = std::make_unique<RunController>(settings_, listView, driver);
     connect(controller_.get(), &RunController::workChanged, this, &Ui_Form::setWork);
     connect(controller_.get(), &RunController::progress, this, &Ui_Form::showProgress);
+    connect(controller_.get(), &RunController::runEnded, this, &Ui_Form::showRunEnd);
     connect(controller_.get(), &RunController::message, this, &Ui_Form::showError);
-    connect(controller_.get(), &RunController::closing, quit, [this] { quit->setEnabled(false); });
     connect(controller_.get(), &RunController::noGroupOpen, this, [this] {
         error_dialog->showMessage(QStringLiteral("Klik group di Browser sebelum tekan butan ini ") + QLatin1Char('\n')
                                   + QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load"));
     });
-    controller_->guardClose(Form);
+    closer_ = std::make_unique<CloseSequence>(*controller_, driver);
+    connect(closer_.get(), &CloseSequence::closing, quit, [this] { quit->setEnabled(false); });
+    closer_->guard(Form);
 
     // The browser starts on a worker thread while this thread readies the window: the start is
     // seconds of waiting on the driver, the window's first show a fifth of a second of work here.
-    auto starting = std::async(std::launch::async,
-                               [this] { return startBrowser(settings_, page::startAddress(settings_.baseAddress)); });
+    driver.startInBackground();
     Form->ensurePolished();
     for (QWidget *child : Form->findChildren<QWidget *>())
         child->ensurePolished();
     Form->winId(); // the native window, created now rather than at show()
-    driver = starting.get();
-    controller_->watch(*driver);
+    driver.awaitStart();
 
     uploadF = false;
     // What a run left when the program ended unseen comes back: the list, its marks, the
@@ -175,9 +177,17 @@ void Ui_Form::uploadFile()
 void Ui_Form::sendMessage()
 {
     // During a run this button reads Stop.
-    if (controller_->work() == RunController::Work::Sending)
+    if (controller_->work() == RunController::Work::Sending) {
         pushButton_2->setEnabled(false);
-    controller_->sendOrStop(textEdit->toPlainText(), uploadF ? openFiles2 : QString(), this);
+        controller_->stop();
+        return;
+    }
+    if (isBusy())
+        return;
+    // Once a run left marks, the operator says what to send next.
+    const SendPlan plan = controller_->plan();
+    const QList<int> rows = plan.needsQuestion() ? plan.rows(ResumeQuestion::ask(this, plan)) : plan.all();
+    controller_->startRun(rows, textEdit->toPlainText(), uploadF ? openFiles2 : QString());
 }
 
 void Ui_Form::groupLoad()
@@ -209,13 +219,29 @@ void Ui_Form::showProgress(int number, int total, int skipped)
                               .arg(skipped));
 }
 
+void Ui_Form::showRunEnd(const SendReport &report, const QString &reportFile, const QString &reportProblem,
+                         const QString &journalProblem)
+{
+    QString text = runReportText(report, reportFile, reportProblem);
+    if (!journalProblem.isEmpty())
+        text += QLatin1Char('\n')
+            + QCoreApplication::translate("Form",
+                                          "The journal of the run could not be written, so the run was "
+                                          "stopped: %1")
+                  .arg(journalProblem);
+    showError(text);
+}
+
 void Ui_Form::showError(const QString &text)
 {
+    // A closing window tells nothing more: the program ends once the work under way has.
+    if (closer_ && closer_->isClosing())
+        return;
     // The dialog renders rich text; entries and paths are the operator's data, never markup.
     error_dialog->showMessage(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
 }
 
 void Ui_Form::closeEvent()
 {
-    controller_->close();
+    closer_->close();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/run/Browser.h"
 #include "app/run/RunController.h"
 #include "automation/Settings.h"
-#include "automation/webdriver/BrowserSession.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,11 +15,16 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QTextEdit;
+class CloseSequence;
 
-// The form controller: builds the window on Form, holds its widgets, the browser session and
-// the attachment, and wires the window's buttons to the run controller, which does the work.
+// The form controller: builds the window on Form, holds its widgets, the browser and the
+// attachment, and wires the window's buttons to the run controller, which does the work. It
+// asks the operator and tells the operator; the work's own classes never show a dialog.
 class Ui_Form : public QWidget {
     Q_OBJECT
+
+    // First, since the browser below is built with it.
+    Settings settings_;
 
 public:
     explicit Ui_Form(Settings settings = Settings());
@@ -45,7 +50,7 @@ public:
     QPushButton *quit = nullptr;
     QPushButton *pushButton_5 = nullptr;
     QErrorMessage *error_dialog = nullptr;
-    std::unique_ptr<BrowserSession> driver;
+    Browser driver;
     bool uploadF = false;
     QString openFiles2;
 
@@ -61,10 +66,12 @@ public slots:
 private:
     void setWork(RunController::Work work);
     void showProgress(int number, int total, int skipped);
+    void showRunEnd(const SendReport &report, const QString &reportFile, const QString &reportProblem,
+                    const QString &journalProblem);
     // Gives the error dialog a plain-text message, line breaks kept.
     void showError(const QString &text);
 
-    Settings settings_;
     QWidget *form_ = nullptr;
     std::unique_ptr<RunController> controller_;
+    std::unique_ptr<CloseSequence> closer_;
 };

@@ -56,15 +56,3 @@ std::unique_ptr<BrowserSession> startBrowser(const BrowserSettings &settings, co
         return startWith(retry.driver, settings, startAddress);
     }
 }
-
-bool reopenIfGone(std::unique_ptr<BrowserSession> &driver, const BrowserSettings &settings,
-                  const std::string &startAddress)
-{
-    if (driver && driver->isAlive())
-        return false;
-    // The old session's driver and whatever is left of its browser end first: the profile
-    // can serve one browser only.
-    driver.reset();
-    driver = startBrowser(settings, startAddress);
-    return true;
-}

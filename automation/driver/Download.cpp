@@ -1,6 +1,7 @@
 #include "automation/driver/Download.h"
 
 #include "automation/AutomationErrors.h"
+#include "automation/webdriver/CurlHandle.h"
 
 #include <curl/curl.h>
 
@@ -35,17 +36,11 @@ int report(void *target, curl_off_t total, curl_off_t done, curl_off_t, curl_off
     return 0;
 }
 
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-    ~CurlGlobal() { curl_global_cleanup(); }
-};
-
 } // namespace
 
 std::string download(const std::string &url, const DownloadOptions &options)
 {
-    static CurlGlobal global;
-    const std::unique_ptr<CURL, void (*)(CURL *)> handle(curl_easy_init(), curl_easy_cleanup);
+    const std::unique_ptr<CURL, void (*)(CURL *)> handle(newCurlHandle(), curl_easy_cleanup);
     if (!handle)
         throw WebDriverError("", "cannot initialise libcurl");
     CURL *curl = handle.get();

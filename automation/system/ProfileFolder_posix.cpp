@@ -26,5 +26,5 @@ void createPrivateFolder(const std::string &folder)
         std::filesystem::create_directories(path.parent_path(), error);
     // Created with its final mode, so it is never open to others, not even for a moment.
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw WebDriverError("", "cannot create the browser profile folder " + folder + ": " + std::strerror(errno));
+        throw WebDriverError("", "cannot create the private folder " + folder + ": " + std::strerror(errno));
 }

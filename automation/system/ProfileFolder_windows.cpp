@@ -15,7 +15,7 @@ namespace {
 [[noreturn]] void fail(const std::string &folder, const std::string &what, DWORD code)
 {
     throw WebDriverError("",
-                         "cannot create the browser profile folder " + folder + ": " + what + ": "
+                         "cannot create the private folder " + folder + ": " + what + ": "
                              + std::system_category().message(int(code)));
 }
 

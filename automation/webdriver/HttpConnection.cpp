@@ -2,6 +2,7 @@
 
 #include "automation/AutomationErrors.h"
 #include "automation/webdriver/CommandAbandon.h"
+#include "automation/webdriver/CurlHandle.h"
 
 #include <curl/curl.h>
 
@@ -16,17 +17,11 @@ size_t appendToString(char *data, size_t size, size_t count, void *target)
 // How often a transfer looks whether it has been abandoned while it waits for the server.
 constexpr int kAbandonCheckMs = 50;
 
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-    ~CurlGlobal() { curl_global_cleanup(); }
-};
-
 } // namespace
 
 HttpConnection::HttpConnection()
 {
-    static CurlGlobal global;
-    handle_ = curl_easy_init();
+    handle_ = newCurlHandle();
     if (!handle_)
         throw WebDriverError("", "cannot initialise libcurl");
     // An empty "Expect:" stops curl from waiting for "100 Continue" before larger bodies.

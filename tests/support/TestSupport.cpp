@@ -89,4 +89,18 @@ QByteArray pathWithoutChromedriver()
     return kept.join(QLatin1Char(':')).toLocal8Bit();
 }
 
+QByteArray pathWithoutChromedriver(const QString &browserFolder)
+{
+    for (const QString &folder : QString::fromLocal8Bit(qgetenv("PATH")).split(QLatin1Char(':'))) {
+        if (!QFileInfo::exists(folder + QStringLiteral("/chromedriver")))
+            continue;
+        for (const char *browser : {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser"}) {
+            const QString program = folder + QLatin1Char('/') + QLatin1String(browser);
+            if (QFileInfo::exists(program))
+                QFile::link(program, browserFolder + QLatin1Char('/') + QLatin1String(browser));
+        }
+    }
+    return browserFolder.toLocal8Bit() + ':' + pathWithoutChromedriver();
+}
+
 } // namespace testsupport

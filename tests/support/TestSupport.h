@@ -23,5 +23,8 @@ QList<qint64> waitUntilGone(const QString &needle, int ms = 5000);
 
 // PATH with every folder that holds a chromedriver left out.
 QByteArray pathWithoutChromedriver();
+// The same, with `browserFolder` added, where the browsers of the folders left out are linked:
+// the driver is hidden, the browser is not.
+QByteArray pathWithoutChromedriver(const QString &browserFolder);
 
 } // namespace testsupport

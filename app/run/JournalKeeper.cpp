@@ -1,0 +1,159 @@
+#include "app/run/JournalKeeper.h"
+
+#include "app/run/RunReportFile.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QStandardPaths>
+
+namespace {
+
+QString runsFolderFor(const Settings &settings)
+{
+    if (!settings.runsFolder.empty())
+        return QString::fromStdString(settings.runsFolder);
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("runs"));
+}
+
+} // namespace
+
+JournalKeeper::JournalKeeper(const Settings &settings, QListWidget *list, EntryMarks &marks)
+    : list_(list)
+    , marks_(marks)
+    , journal_(runsFolderFor(settings))
+{
+}
+
+std::optional<RunState> JournalKeeper::restore()
+{
+    std::optional<RunState> state;
+    try {
+        state = journal_.restore();
+    } catch (const JournalError &error) {
+        emit message(QString::fromStdString(error.what()));
+        return std::nullopt;
+    }
+    if (!state)
+        return std::nullopt;
+    list_->clear();
+    QStringList numbers;
+    numbers.reserve(state->entries.size());
+    for (const JournalEntry &entry : state->entries)
+        numbers << entry.number;
+    list_->addItems(numbers);
+    for (int row = 0; row < state->entries.size(); ++row) {
+        const JournalEntry &entry = state->entries[row];
+        if (entry.mark != EntryMark::None)
+            marks_.set(row, entry.mark, entry.reason, entry.time);
+    }
+    lastMessage_ = state->message;
+    lastAttachment_ = state->attachment;
+    if (!state->runRows.isEmpty()) {
+        // The run never ended: its report is written now, from what the journal kept.
+        const QString path = state->reportPath.isEmpty() ? newRunReportPath(folder()) : state->reportPath;
+        const QString problem = writeRunReport(path, entriesAt(state->runRows));
+        emit message(tr("The last send run did not end: Quenvara was closed before it could. The list with its "
+                        "marks, the message and the file are back; the number it was sending is marked maybe "
+                        "sent. Send Message asks what to send next.")
+                     + QLatin1Char('\n')
+                     + (problem.isEmpty() ? tr("The report of that run: %1").arg(path)
+                                          : tr("The report of that run could not be written: %1").arg(problem)));
+    }
+    save();
+    return state;
+}
+
+JournalEntry JournalKeeper::entryAt(int row) const
+{
+    return {list_->item(row)->text(), marks_.at(row), marks_.reason(row), marks_.time(row)};
+}
+
+QVector<JournalEntry> JournalKeeper::entriesAt(const QList<int> &rows) const
+{
+    QVector<JournalEntry> entries;
+    entries.reserve(rows.size());
+    for (int row : rows)
+        entries << entryAt(row);
+    return entries;
+}
+
+bool JournalKeeper::beginRun(const QList<int> &rows, const QString &message, const QString &attachment,
+                             const QString &reportPath)
+{
+    lastMessage_ = message;
+    lastAttachment_ = attachment;
+    RunState state = snapshot();
+    for (int row : rows)
+        state.entries[row] = {state.entries[row].number, EntryMark::NotReached, QString(), QString()};
+    state.runRows = rows;
+    state.reportPath = reportPath;
+    failed_ = false;
+    problem_.clear();
+    try {
+        journal_.write(state);
+    } catch (const JournalError &error) {
+        emit this->message(tr("Quenvara could not keep its journal of the run, so it sent nothing. %1")
+                               .arg(QString::fromStdString(error.what())));
+        return false;
+    }
+    return true;
+}
+
+bool JournalKeeper::record(int row, EntryMark mark, const QString &reason)
+{
+    if (failed_)
+        return false;
+    try {
+        journal_.record(row, mark, reason, currentTimeText());
+        return true;
+    } catch (const JournalError &error) {
+        problem_ = error.what();
+        failed_ = true;
+        return false;
+    }
+}
+
+void JournalKeeper::endRun(bool finished)
+{
+    if (finished)
+        journal_.close();
+    else
+        save();
+}
+
+void JournalKeeper::listReplaced()
+{
+    journal_.close();
+}
+
+void JournalKeeper::listChanged()
+{
+    if (journal_.isOpen())
+        save();
+}
+
+RunState JournalKeeper::snapshot() const
+{
+    RunState state;
+    state.entries.reserve(list_->count());
+    for (int row = 0; row < list_->count(); ++row)
+        state.entries.push_back(entryAt(row));
+    state.message = lastMessage_;
+    state.attachment = lastAttachment_;
+    return state;
+}
+
+void JournalKeeper::save()
+{
+    if (!marks_.any()) {
+        journal_.close();
+        return;
+    }
+    try {
+        journal_.write(snapshot());
+    } catch (const JournalError &error) {
+        emit message(
+            tr("Quenvara could not keep its journal of the list: %1").arg(QString::fromStdString(error.what())));
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/run/EntryMarks.h"
+#include "app/run/Journal.h"
+#include "automation/Settings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+class QListWidget;
+
+// Keeps the journal in step with the list and its marks, so that what a send run did outlives
+// a crash, and puts back what the journal kept at the next start.
+class JournalKeeper : public QObject {
+    Q_OBJECT
+
+public:
+    JournalKeeper(const Settings &settings, QListWidget *list, EntryMarks &marks);
+
+    // The folder of the journal and the run reports.
+    const QString &folder() const { return journal_.folder(); }
+
+    // Puts back what the last send run left when the program ended unseen: the list with its
+    // marks; returns the state, whose message and file the window shows again. A run that never
+    // ended gets its report now. nullopt when there was nothing to put back.
+    std::optional<RunState> restore();
+
+    // An entry of the list as the journal and the reports keep it.
+    JournalEntry entryAt(int row) const;
+    QVector<JournalEntry> entriesAt(const QList<int> &rows) const;
+
+    // A send run over `rows` begins: should the program end unseen, each of them without a
+    // mark of its own was not reached. Returns false, having said why, when the journal could
+    // not be written: nothing may be sent then.
+    bool beginRun(const QList<int> &rows, const QString &message, const QString &attachment, const QString &reportPath);
+    // On the run's thread: the entry's mark is on disk when this returns true. Once it returned
+    // false, problem() says why and every later call returns false at once.
+    bool record(int row, EntryMark mark, const QString &reason);
+    bool failed() const { return failed_; }
+    QString problem() const { return QString::fromStdString(problem_); }
+    // The run has ended; one that finished leaves nothing to restore.
+    void endRun(bool finished);
+
+    // The list was replaced or emptied: the journal ends with its marks.
+    void listReplaced();
+    // Entries were removed or added: the journal, if any, follows.
+    void listChanged();
+
+signals:
+    // A plain-text message for the operator.
+    void message(const QString &text);
+
+private:
+    // The list with its marks, the last run's message and file.
+    RunState snapshot() const;
+    // Writes the journal afresh from the list, or ends it when no entry carries a mark.
+    void save();
+
+    QListWidget *list_;
+    EntryMarks &marks_;
+    Journal journal_;
+    // The message and file of the last run, which the journal keeps.
+    QString lastMessage_;
+    QString lastAttachment_;
+    std::atomic<bool> failed_{false};
+    std::string problem_; // written on the run's thread before failed_ turns true
+};
