@@ -93,7 +93,7 @@ private slots:
             QSKIP("no driver index stand-in (QUENVARA_TEST_DRIVER_INDEX)");
         installChrome("LOCALAPPDATA", "stand_in_chrome.exe");
         QTemporaryDir cache;
-        Settings settings;
+        BrowserSettings settings;
         settings.driverIndexAddress = index.at(0).toStdString();
         // No authority file: the build's own trust, Windows' certificate store, decides. Under
         // Wine its Schannel accepts any certificate (the stand-in's too); with a file named,

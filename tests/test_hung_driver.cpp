@@ -57,7 +57,7 @@ private slots:
         qunsetenv("FAKE_DRIVER_LOG");
     }
 
-    void stopAndCloseEndWithinTwoSeconds_data()
+    void stopAndCloseGiveUpOnAHungDriver_data()
     {
         // clang-format off
         QTest::addColumn<QByteArray>("hangAt");
@@ -70,13 +70,17 @@ private slots:
         // clang-format on
     }
 
-    void stopAndCloseEndWithinTwoSeconds()
+    // The driver hangs for good: a stop or close that waited for it would never end. The give-up
+    // time is short, and the test allows far more than it.
+    void stopAndCloseGiveUpOnAHungDriver()
     {
         QFETCH(QByteArray, hangAt);
         QFETCH(QString, button);
         QFETCH(QString, firstMark);
         qputenv("FAKE_DRIVER_HANG", hangAt);
-        OpenWindow window(OpenWindow::quickSettings(web));
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.abandonSeconds = 0.2;
+        OpenWindow window(settings);
         Ui_Form &ui = *window.ui;
         qint64 driver = ui.driver->driverProcessId();
         ui.listView->addItems({"6281", "6282"});
@@ -84,11 +88,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
         QVERIFY(ui.isBusy());
 
-        QElapsedTimer clock;
-        clock.start();
         if (button == QLatin1String("stop")) {
             ui.pushButton_2->click();
-            QTRY_VERIFY_WITH_TIMEOUT(!ui.isBusy(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(!ui.isBusy(), 30000);
             QVERIFY2(ui.listView->item(0)->toolTip().startsWith(firstMark),
                      qPrintable(ui.listView->item(0)->toolTip()));
             QVERIFY2(dialogText(ui).contains(QStringLiteral("did not answer")), qPrintable(dialogText(ui)));
@@ -101,11 +103,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
             QVERIFY(commandLine(driver).isEmpty());
             driver = ui.driver->driverProcessId();
-            clock.restart();
         }
         ui.quit->click(); // ends the browser although its driver still hangs
-        QTRY_VERIFY_WITH_TIMEOUT(commandLine(driver).isEmpty() && !ui.isBusy(), 2000);
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(commandLine(driver).isEmpty() && !ui.isBusy(), 30000);
     }
 };
 

@@ -183,8 +183,15 @@ private slots:
                             "6283,maybe sent,\"'=HYPERLINK(\"\"x\"\")\",t\r\n"
                             "6284,not reached,,\r\n"
                             "6285,not reached,,\r\n"));
-        QVERIFY(newRunReportPath(base.path()) != path);
-        QVERIFY(newRunReportPath(base.path()).endsWith(QStringLiteral(".csv")));
+        // A report of the same second does not replace the one before it.
+        const QDateTime now(QDate(2026, 12, 15), QTime(15, 53, 24));
+        const QString first = newRunReportPath(base.path(), now);
+        QCOMPARE(first, base.filePath(QStringLiteral("run-2026-12-15-155324.csv")));
+        QCOMPARE(writeRunReport(first, entries), QString());
+        const QString second = newRunReportPath(base.path(), now);
+        QCOMPARE(second, base.filePath(QStringLiteral("run-2026-12-15-155324-2.csv")));
+        QCOMPARE(writeRunReport(second, entries), QString());
+        QCOMPARE(newRunReportPath(base.path(), now), base.filePath(QStringLiteral("run-2026-12-15-155324-3.csv")));
         QVERIFY(!writeRunReport(base.filePath(QStringLiteral("no/such/folder/r.csv")), entries).isEmpty());
     }
 

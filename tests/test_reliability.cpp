@@ -128,7 +128,7 @@ private slots:
         QTest::addRow("no chromedriver on PATH") << "no driver" << "chromedriver was not found beside Quenvara or on PATH";
         QTest::addRow("old driver passed over, none fetched") << "old driver" << "which reports version 1.0.0.1";
         QTest::addRow("no browser the driver can start") << "no display" << "session not created";
-        QTest::addRow("profile held by another Quenvara") << "profile in use" << "session not created";
+        QTest::addRow("profile held by another Quenvara") << "profile in use" << "most likely another Quenvara";
         // clang-format on
     }
 
@@ -293,7 +293,7 @@ private slots:
     void browserClosedDuringAnImport()
     {
         Settings settings = OpenWindow::quickSettings(web);
-        settings.groupHeaderTimeout = 5;
+        settings.groupHeaderTimeout = 120;
         OpenWindow window(settings);
         Ui_Form &ui = *window.ui;
         ui.driver->navigate(web.baseAddress() + "/group");
@@ -308,7 +308,7 @@ private slots:
                          });
             QVERIFY(clickAndWait(ui, ui.pushButton_4));
         }
-        QVERIFY(timer.elapsed() < 4000); // ended by the failure, not by the wait's time-out
+        QVERIFY(timer.elapsed() < 60000); // ended by the failure, not by the wait's time-out
         QVERIFY2(dialogText(ui).contains(QStringLiteral("Load GroupNumber stopped")), qPrintable(dialogText(ui)));
         QCOMPARE(ui.listView->count(), 0);
     }

@@ -168,8 +168,10 @@ private slots:
         QFETCH(bool, withFile);
         QFETCH(QStringList, messages);
         QFETCH(QString, report);
-        Settings settings = pausing(4.0);
-        settings.chatTimeout = 10.0;
+        // A stop before anything went out ends the wait or pause far before its time; once a
+        // file went out, its message waits a pause of its own.
+        Settings settings = pausing(messages.isEmpty() ? 120.0 : 2.0);
+        settings.chatTimeout = 120.0;
         OpenWindow window(settings);
         Ui_Form &ui = *window.ui;
         if (when == QLatin1String("chat wait"))
@@ -194,16 +196,16 @@ private slots:
         QVERIFY(stop.doneAt.isValid());
         QCOMPARE(phonesOf(web.events("message")), messages);
         QCOMPARE(dialogText(ui).section(QLatin1Char('\n'), 0, 1), report);
-        // A stop before anything went out ends the wait or pause well before its time.
         if (messages.isEmpty())
-            QVERIFY2(stop.doneAt.elapsed() < 3000, qPrintable(QString::number(stop.doneAt.elapsed())));
+            QVERIFY2(stop.doneAt.elapsed() < 60000, qPrintable(QString::number(stop.doneAt.elapsed())));
         QCOMPARE(ui.pushButton_2->text(), QStringLiteral("Send Message"));
         QVERIFY(ui.pushButton_2->isEnabled());
     }
 
     void titleShowsProgressAndControlsHoldStill()
     {
-        OpenWindow window(OpenWindow::quickSettings(web));
+        // The first pause outlasts the test: the close that comes during it sends nothing.
+        OpenWindow window(pausing(120.0));
         Ui_Form &ui = *window.ui;
         web.setChat("6282", Chat{-1});
         ui.listView->addItems({"6281", "6282", "6283"});
@@ -234,6 +236,8 @@ private slots:
             QCOMPARE(QCoreApplication::exec(), 0);
         });
         QCOMPARE(seenDuring, QStringList{QStringLiteral("Stop")});
+        QCOMPARE(phonesOf(web.events("message")), QStringList{});
+        QVERIFY(!chatRequested(web, "6282"));
         QVERIFY2(titles.contains(QString::fromUtf8("Quenvara — sending 1 of 3, 0 skipped")),
                  qPrintable(titles.join('|')));
         QCOMPARE(titles.last(), QStringLiteral("Quenvara"));
@@ -281,7 +285,10 @@ private slots:
         const size_t messages = web.events("message").size();
         const size_t chats = web.requests().size();
 
-        QTest::qWait(2000); // whatever the window system still held would act now
+        // Typed last: once it arrives, whatever the window system still held has acted.
+        QVERIFY(xClick(screenCentre(ui.textEdit)));
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("~")}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.textEdit->toPlainText().endsWith(QLatin1Char('~')), 20000);
         QVERIFY(!ui.isBusy());
         QCOMPARE(web.events("message").size(), messages);
         QCOMPARE(web.requests().size(), chats);

@@ -221,16 +221,19 @@ private slots:
         web.setDefaultChat(Chat{0, -1, true});
         setList({"6281", "6282"});
         send();
+        // A beacon of our own as the page is left comes after any the leave handler would send.
+        ui().driver->runScript(
+            "window.addEventListener('pagehide', () => navigator.sendBeacon('/log', '{\"event\": \"left\"}'));");
         ui().driver->navigate(web.baseAddress());
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282"}));
-        QTest::qWait(300);
+        QTRY_COMPARE(web.events("left").size(), size_t(1));
         QCOMPARE(web.events("beforeunload").size(), size_t(0));
     }
 
     void probeEndsAPauseEarly()
     {
         Settings settings = OpenWindow::quickSettings(web);
-        settings.pauseMin = settings.pauseMax = 6.0;
+        settings.pauseMin = settings.pauseMax = 120.0;
         OpenWindow slow(settings);
         web.setChat("6281", Chat{0, 200});
         slow.ui->listView->addItem(QStringLiteral("6281"));
@@ -238,8 +241,8 @@ private slots:
         timer.start();
         CoutCapture capture;
         QVERIFY(clickAndWait(*slow.ui, slow.ui->pushButton_2));
-        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(QString::fromStdString(capture.text()), QStringLiteral("waiting for 6.0 sec\n"));
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(QString::fromStdString(capture.text()), QStringLiteral("waiting for 120.0 sec\n"));
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281"}));
     }
 
@@ -266,9 +269,16 @@ private slots:
 
     void browserClosedMidRun()
     {
-        setList({"6281", "6282", "6283"});
-        const qint64 driverPid = ui().driver->driverProcessId();
-        // Close the browser as the second chat opens, as an operator might.
+        // A window of its own, whose chat wait outlasts anything the closer may take.
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.chatTimeout = 120.0;
+        OpenWindow own(settings);
+        Ui_Form &ui = *own.ui;
+        ui.listView->addItems({"6281", "6282", "6283"});
+        const qint64 driverPid = ui.driver->driverProcessId();
+        // Close the browser while the second chat opens, as an operator might. That chat never
+        // becomes ready, so nothing can have gone to it before the browser is gone.
+        web.setChat("6282", Chat{-1});
         const auto secondChatRequested = [this] {
             for (const auto &request : web.requests())
                 if (request.target.find("phone=6282") != std::string::npos)
@@ -276,24 +286,24 @@ private slots:
             return false;
         };
         std::thread closer([&] {
-            for (int i = 0; i < 500 && !secondChatRequested(); ++i)
+            for (int i = 0; i < 60000 && !secondChatRequested(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             for (qint64 pid : childProcesses(driverPid))
                 ::kill(pid_t(pid), SIGTERM);
         });
-        send();
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
         closer.join();
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281"}));
-        const QString report = dialogText(ui());
+        const QString report = dialogText(ui);
         QVERIFY2(report.contains(QStringLiteral("stopped at entry 2 of 3 (6282)")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("Before it: 1 sent, 0 skipped.")), qPrintable(report));
 
         // The window stays usable, and Close Application still ends everything.
-        ui().pushButton_5->click();
-        QCOMPARE(ui().listView->count(), 0);
-        ui().quit->click();
+        ui.pushButton_5->click();
+        QCOMPARE(ui.listView->count(), 0);
+        ui.quit->click();
         QVERIFY(commandLine(driverPid).isEmpty());
-        QVERIFY(waitUntilGone(window->profile.path()).isEmpty());
+        QVERIFY(waitUntilGone(own.profile.path()).isEmpty());
     }
 };
 

@@ -14,7 +14,7 @@ using namespace testsupport;
 
 namespace {
 
-// Records when the first window titled "Quenvara" is shown.
+// Records when Quenvara's main window is first shown.
 class ShowWatcher : public QObject {
 public:
     FakeWebClient::Clock::time_point shownAt{};
@@ -24,7 +24,8 @@ protected:
     {
         auto *widget = qobject_cast<QWidget *>(object);
         if (event->type() == QEvent::Show && widget && widget->isWindow() && !qobject_cast<QMessageBox *>(widget)
-            && widget->windowTitle() == QLatin1String("Quenvara") && shownAt == FakeWebClient::Clock::time_point{})
+            && widget->windowTitle() == QLatin1String("Quenvara") && shownAt == FakeWebClient::Clock::time_point{}
+            && widget->findChild<QWidget *>(QStringLiteral("listView"))) // the main window, not the download's
             shownAt = FakeWebClient::Clock::now();
         return false;
     }

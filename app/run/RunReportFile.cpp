@@ -20,9 +20,9 @@ QByteArray field(QString text)
 
 } // namespace
 
-QString newRunReportPath(const QString &folder)
+QString newRunReportPath(const QString &folder, const QDateTime &now)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     const QDir dir(folder);
     QString path = dir.filePath(QStringLiteral("run-%1.csv").arg(stamp));
     for (int n = 2; QFile::exists(path); ++n)

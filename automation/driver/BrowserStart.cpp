@@ -4,14 +4,21 @@
 #include "automation/driver/BrowserArguments.h"
 #include "automation/driver/DriverChoice.h"
 #include "automation/driver/DriverFetch.h"
+#include "automation/system/ProfileFolder.h"
 
 namespace {
 
 std::unique_ptr<BrowserSession> startWith(const std::string &driver, const BrowserSettings &settings,
                                           const std::string &startAddress)
 {
-    const std::string profile = settings.profileFolder.empty() ? defaultProfileArgument()
-                                                               : profileArgumentFor(settings.profileFolder);
+    const std::string folder = settings.profileFolder.empty() ? defaultProfileFolder() : settings.profileFolder;
+    // Another browser on the profile would take this one's start as its own new window.
+    const std::string holder = profileHolder(folder);
+    if (!holder.empty())
+        throw WebDriverError("",
+                             "the browser profile " + folder + " is in use by " + holder
+                                 + ", most likely another Quenvara. Close it, then start Quenvara again.");
+    const std::string profile = profileArgumentFor(folder);
     return std::make_unique<BrowserSession>(browserArguments(profile), startAddress, driver);
 }
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-extern const char *const kBuiltInPageContract; // automation/page-contract.json, built in
+extern const char *const kBuiltInPageContract; // automation/page/page-contract.json, built in
 
 namespace page {
 

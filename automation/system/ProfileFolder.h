@@ -11,3 +11,7 @@ std::string defaultProfileFolder();
 // SYSTEM and Administrators, as Windows' own profile folders do. A folder that already exists
 // is left as it is. Throws WebDriverError when it cannot be created.
 void createPrivateFolder(const std::string &folder);
+
+// Who holds the browser profile in `folder` by the lock the browser keeps there while it runs
+// ("process 1234"), or empty when no running browser does.
+std::string profileHolder(const std::string &folder);

@@ -64,3 +64,16 @@ void createPrivateFolder(const std::string &folder)
     if (!CreateDirectoryW(path.wstring().c_str(), &attributes) && GetLastError() != ERROR_ALREADY_EXISTS)
         fail(folder, "", GetLastError());
 }
+
+std::string profileHolder(const std::string &folder)
+{
+    // The browser holds "lockfile" open, shared with no one, while it runs.
+    const std::filesystem::path lock = std::filesystem::u8path(folder) / "lockfile";
+    const HANDLE file = CreateFileW(lock.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return {};
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? "a running browser" : std::string();
+}

@@ -6,6 +6,7 @@
 //   driver_host wait      waits to be killed
 // A driver that does not start is reported on the error output, with status 2.
 #include "automation/AutomationErrors.h"
+#include "automation/driver/DriverChoice.h"
 #include "automation/webdriver/DriverProcess.h"
 #include "automation/webdriver/HttpConnection.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char *argv[])
     const std::string how = argc > 1 ? argv[1] : "return";
     HttpConnection http;
     try {
-        DriverProcess driver(http, std::chrono::seconds(5));
+        DriverProcess driver(http, installedDriver(), std::chrono::seconds(5));
         std::cout << "ready " << driver.processId() << std::endl;
         std::string line;
         std::getline(std::cin, line);
