@@ -8,20 +8,10 @@
 #include <QtTest>
 #include <QtWidgets>
 
-#include <csignal>
-
 using namespace testsupport;
 using Chat = FakeWebClient::Chat;
 
 namespace {
-
-QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
-{
-    QStringList phones;
-    for (const auto &event : events)
-        phones << QString::fromStdString(event.phone);
-    return phones;
-}
 
 bool chatRequested(const FakeWebClient &web, const std::string &phone)
 {
@@ -29,56 +19,6 @@ bool chatRequested(const FakeWebClient &web, const std::string &phone)
         if (request.target.find("phone=" + phone + "&") != std::string::npos)
             return true;
     return false;
-}
-
-// Does `action` once `ready` holds, from the event loop, while a test waits for a run.
-class DoWhen : public QObject {
-public:
-    DoWhen(std::function<bool()> ready, std::function<void()> action)
-        : ready_(std::move(ready))
-        , action_(std::move(action))
-    {
-        startTimer(5);
-    }
-    QElapsedTimer doneAt;
-
-protected:
-    void timerEvent(QTimerEvent *event) override
-    {
-        if (!ready_())
-            return;
-        killTimer(event->timerId());
-        doneAt.start();
-        action_();
-    }
-
-private:
-    std::function<bool()> ready_;
-    std::function<void()> action_;
-};
-
-// Clicks `button` once `ready` holds.
-class ClickWhen : public DoWhen {
-public:
-    ClickWhen(std::function<bool()> ready, QAbstractButton *button)
-        : DoWhen(std::move(ready), [button] { button->click(); })
-    {
-    }
-};
-
-void killBrowserOf(const Ui_Form &ui)
-{
-    for (qint64 pid : childProcesses(ui.driver->driverProcessId()))
-        ::kill(pid_t(pid), SIGTERM);
-}
-
-// The tooltips' first words, one per entry: "Sent", "Maybe sent", ...; "" for none.
-QStringList marksOf(const Ui_Form &ui)
-{
-    QStringList marks;
-    for (int row = 0; row < ui.listView->count(); ++row)
-        marks << ui.listView->item(row)->toolTip().section(QLatin1Char(':'), 0, 0);
-    return marks;
 }
 
 // The rows of a run report after its heading, each split into its four fields (no quoted commas).
@@ -424,7 +364,7 @@ private slots:
             ui.uploadF = true;
             ui.openFiles2 = path;
             ui.listView->addItems({"6281", "6282", "6283"});
-            DoWhen kill([&] { return web.events("file").size() == 2; }, [&] { killBrowserOf(ui); });
+            DoWhen kill([&] { return web.events("file").size() == 2; }, [&] { killBrowser(ui); });
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
             QVERIFY2(dialogText(ui).contains(QStringLiteral("It may have got the file or the message")),
                      qPrintable(dialogText(ui)));
@@ -435,7 +375,7 @@ private slots:
                 ClickWhen stop([&] { return web.events("message").size() == 2; }, ui.pushButton_2);
                 QVERIFY(clickAndWait(ui, ui.pushButton_2));
             }
-            killBrowserOf(ui);
+            killBrowser(ui);
             ui.error_dialog->hide();
             const QByteArray path = qgetenv("PATH");
             qputenv("PATH", pathWithoutChromedriver());

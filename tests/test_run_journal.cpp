@@ -15,22 +15,6 @@ namespace {
 
 const QStringList kNumbers{"6281234567890", "6281298765432", "6285712345678"};
 
-QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
-{
-    QStringList phones;
-    for (const auto &event : events)
-        phones << QString::fromStdString(event.phone);
-    return phones;
-}
-
-QStringList marksOf(const Ui_Form &ui)
-{
-    QStringList marks;
-    for (int row = 0; row < ui.listView->count(); ++row)
-        marks << ui.listView->item(row)->toolTip().section(QLatin1Char(':'), 0, 0);
-    return marks;
-}
-
 // The outcome column of a run report.
 QStringList outcomesIn(const QString &path)
 {
