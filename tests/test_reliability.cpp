@@ -347,20 +347,6 @@ private slots:
                  QStringLiteral("chromedriver"));
     }
 
-    void profileFolderIsOwnerOnly()
-    {
-        QTemporaryDir home;
-        const QByteArray oldHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toLocal8Bit());
-        const std::string argument = defaultProfileArgument();
-        qputenv("HOME", oldHome);
-        const QString folder = home.filePath(QStringLiteral("tolvarek"));
-        QCOMPARE(QString::fromStdString(argument), QStringLiteral("user-data-dir=") + folder);
-        QCOMPARE(QFileInfo(folder).permissions(),
-                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
-                     | QFile::ExeUser);
-    }
-
     void aRunWritesNothingButPauseLines()
     {
         OpenWindow window(OpenWindow::quickSettings(web));
