@@ -160,6 +160,8 @@ private slots:
                                                                << "SSL peer certificate";
         QTest::addRow("download address on another host") << "foreign"
                                                           << "untrusted download address";
+        QTest::addRow("downloaded driver reports another version") << "wrong version"
+                                                                   << "does not report version";
     }
 
     void notFetched()
@@ -179,6 +181,8 @@ private slots:
             values.driverIndexCaFile = index->otherCaFile().toStdString();
         if (situation == "foreign")
             index->serve(DriverIndexStandIn::Serve::ForeignAddress);
+        if (situation == "wrong version")
+            index->serve(DriverIndexStandIn::Serve::WrongVersionZip);
 
         try {
             provideDriver(values);
