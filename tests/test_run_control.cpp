@@ -465,6 +465,29 @@ private slots:
         QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
     }
 
+    void closeApplicationStopsARunAtItsSafePoint()
+    {
+        OpenWindow window(pausing(1.0)); // time enough to close between two numbers
+        Ui_Form &ui = *window.ui;
+        ui.listView->addItems({"6281", "6282", "6283", "6284"});
+        const qint64 driver = ui.driver->driverProcessId();
+        ClickWhen close([&] { return web.events("message").size() == 2; }, ui.quit);
+        QMetaObject::invokeMethod(ui.pushButton_2, "click", Qt::QueuedConnection);
+        QTimer guard; // only so that a program that never quits fails instead of hanging
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(120000);
+        QCOMPARE(QCoreApplication::exec(), 0); // Quenvara quit
+
+        QVERIFY(close.doneAt.isValid());
+        QVERIFY(!ui.isBusy());
+        // Closed in the pause before the third number: no more went out.
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282"}));
+        QCOMPARE(marksOf(ui), (QStringList{"Sent", "Sent", "Not reached", "Not reached"}));
+        QVERIFY(commandLine(driver).isEmpty());
+        QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
+    }
+
 private:
     // The tooltips of the entries that carry one, in list order.
     static QStringList tooltips(const Ui_Form &ui)
