@@ -1,5 +1,6 @@
 #include "DriverIndexStandIn.h"
 #include "FakeWebClient.h"
+#include "OpenWindow.h"
 #include "TestSupport.h"
 
 #include "app/Application.h"
@@ -60,21 +61,6 @@ class TestDriverFetch : public QObject {
             = QDir(cache->filePath("linux64")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         names.removeAll(".install.lock");
         return names;
-    }
-
-    // Watches the program's top-level windows while it runs: `act` sees each visible one.
-    static std::unique_ptr<QTimer> watchWindows(const std::function<void(QWidget *)> &act)
-    {
-        auto timer = std::make_unique<QTimer>();
-        timer->setInterval(20);
-        QObject::connect(timer.get(), &QTimer::timeout, [act] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                if (window->isVisible())
-                    act(window);
-            }
-        });
-        timer->start();
-        return timer;
     }
 
     // The browser starts through `driver` and shows the start page.
@@ -174,6 +160,8 @@ private slots:
                                                                << "SSL peer certificate";
         QTest::addRow("download address on another host") << "foreign"
                                                           << "untrusted download address";
+        QTest::addRow("downloaded driver reports another version") << "wrong version"
+                                                                   << "does not report version";
     }
 
     void notFetched()
@@ -193,6 +181,8 @@ private slots:
             values.driverIndexCaFile = index->otherCaFile().toStdString();
         if (situation == "foreign")
             index->serve(DriverIndexStandIn::Serve::ForeignAddress);
+        if (situation == "wrong version")
+            index->serve(DriverIndexStandIn::Serve::WrongVersionZip);
 
         try {
             provideDriver(values);
@@ -214,15 +204,25 @@ private slots:
         index->serve(DriverIndexStandIn::Serve::SlowZip);
         QStringList progress;
         bool windowShown = false;
-        auto watch = watchWindows([&](QWidget *window) {
-            if (auto *dialog = qobject_cast<QProgressDialog *>(window)) {
-                if (dialog->labelText().contains(" MB"))
-                    progress << dialog->labelText();
-            } else if (auto *quit = window->findChild<QPushButton *>("quit")) {
+        QPushButton *quit = nullptr;
+        const DoWhen watch(
+            [&] {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    if (!window->isVisible())
+                        continue;
+                    if (auto *dialog = qobject_cast<QProgressDialog *>(window)) {
+                        if (dialog->labelText().contains(" MB"))
+                            progress << dialog->labelText();
+                    } else if (!quit) {
+                        quit = window->findChild<QPushButton *>("quit");
+                    }
+                }
+                return quit != nullptr;
+            },
+            [&] {
                 windowShown = true;
                 quit->click();
-            }
-        });
+            });
         QCOMPARE(runQuenvara(settings()), 0);
         QVERIFY(windowShown);
         QVERIFY2(progress.size() >= 2, qPrintable(progress.join('\n')));
@@ -235,12 +235,17 @@ private slots:
     {
         index->serve(DriverIndexStandIn::Serve::SlowZip);
         const StartupFailureCatcher failure;
-        auto watch = watchWindows([&](QWidget *window) {
-            if (auto *dialog = qobject_cast<QProgressDialog *>(window)) {
-                if (dialog->value() > 0)
-                    dialog->findChild<QPushButton *>()->click();
-            }
-        });
+        QProgressDialog *download = nullptr;
+        const DoWhen cancel(
+            [&] {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    auto *dialog = qobject_cast<QProgressDialog *>(window);
+                    if (dialog && dialog->isVisible() && dialog->value() > 0)
+                        download = dialog;
+                }
+                return download != nullptr;
+            },
+            [&] { download->findChild<QPushButton *>()->click(); });
         QCOMPARE(runQuenvara(settings()), 1);
         const QString shown = failure.text();
         QVERIFY2(shown.contains("The ChromeDriver download was cancelled"), qPrintable(shown));

@@ -2,6 +2,10 @@
 
 #include <QtTest>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 // How a numbers file's bytes become entries, with the system's encoding set per case: a byte
 // order mark wins over it, and binary data is refused in every encoding.
 class TestNumbersFile : public QObject {
@@ -50,6 +54,7 @@ private slots:
         QTest::addRow("only a BOM") << QByteArray("\xFF\xFE") << QByteArray("UTF-8") << QStringList{};
         QTest::addRow("no BOM: Windows code page") << QByteArray("6281234\r\nZo\xEB 62\r\n") << QByteArray("windows-1252") << entries;
         QTest::addRow("no BOM: UTF-8 system") << text.toUtf8() << QByteArray("UTF-8") << entries;
+        QTest::addRow("no BOM: Latin-1 system") << QByteArray("6281234\nZo\xEB 62\n") << QByteArray("ISO-8859-1") << entries;
         // clang-format on
     }
 
@@ -71,6 +76,7 @@ private slots:
         QTest::addRow("PNG header") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << "not";
         QTest::addRow("UTF-16 LE holding a NUL character") << QByteArray("\xFF\xFE" "6\0\0\0", 6) << "NUL";
         QTest::addRow("UTF-16 LE, odd length") << QByteArray("\xFF\xFE" "6\0" "2", 5) << "UTF-16LE";
+        QTest::addRow("no BOM, not valid UTF-8 on a UTF-8 system") << QByteArray("62\n\xFF\xFE\x80\n") << "UTF-8";
         QTest::addRow("UTF-8 BOM, then invalid UTF-8") << QByteArray("\xEF\xBB\xBF" "62\xFF\n") << "UTF-8";
         QTest::addRow("UTF-8 BOM, then binary") << QByteArray("\xEF\xBB\xBF" "6\0" "2", 6) << "NUL";
         // clang-format on
@@ -90,6 +96,85 @@ private slots:
             QVERIFY2(message.contains(cause), qPrintable(message));
             QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
         }
+    }
+
+    // Lines become entries whatever the line ends; blank ones are dropped, duplicates kept.
+    void parse_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addRow("four-line example") << "6281111\n\n   \n  6282222  \n" << QStringList{"6281111", "6282222"};
+        QTest::addRow("CR only") << "1\r2\r\r3" << QStringList{"1", "2", "3"};
+        QTest::addRow("CR LF, no final line end") << "1\r\n2\r\n\r\n3" << QStringList{"1", "2", "3"};
+        QTest::addRow("letters are an entry") << "hello world\n" << QStringList{"hello world"};
+        QTest::addRow("duplicates stay") << "7\n7\n" << QStringList{"7", "7"};
+        QTest::addRow("only blank lines") << " \n\t\n\n" << QStringList{};
+        QTest::addRow("empty") << "" << QStringList{};
+        QTest::addRow("Unicode white space is trimmed") << QString::fromUtf8("\u00A062\u3000\n") << QStringList{"62"};
+        // clang-format on
+    }
+
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, entries);
+        QCOMPARE(parseNumbers(text), entries);
+    }
+
+    void parsesAHundredThousandLines()
+    {
+        QString text;
+        for (int i = 0; i < 100000; ++i)
+            text += QStringLiteral("62812%1\n").arg(i);
+        const QStringList entries = parseNumbers(text);
+        QCOMPARE(entries.size(), 100000);
+        QCOMPARE(entries.last(), QStringLiteral("6281299999"));
+    }
+
+    void unreadable_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("cause");
+        QTest::addRow("missing") << folder.filePath(QStringLiteral("missing.txt")) << "Cannot open";
+        QTest::addRow("a folder") << folder.path() << "is a folder";
+#ifdef Q_OS_LINUX
+        QTest::addRow("read error after opening") << "/proc/self/mem"
+                                                  << "Cannot read";
+#endif
+    }
+
+    void unreadable()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, cause);
+        try {
+            readNumbersFile(path);
+            QFAIL("the file was read");
+        } catch (const NumbersFileError &error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(message.contains(cause), qPrintable(message));
+            QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+        }
+    }
+
+    void fileWithoutReadPermission()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("read permission is an access list on Windows");
+#else
+        if (geteuid() == 0)
+            QSKIP("root reads every file, whatever its permissions");
+        const QString path = write("62\n");
+        QFile::setPermissions(path, QFile::WriteOwner);
+        try {
+            readNumbersFile(path);
+            QFAIL("the file was read");
+        } catch (const NumbersFileError &error) {
+            QVERIFY2(QString::fromStdString(error.what()).contains(QStringLiteral("Cannot open")), error.what());
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+#endif
     }
 };
 

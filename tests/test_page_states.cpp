@@ -44,8 +44,7 @@ QStringList logOf(const FakeWebClient &web)
 {
     QStringList lines;
     for (const auto &event : web.events())
-        if (event.kind != "loaded")
-            lines << QString::fromStdString(event.kind + " " + event.phone);
+        lines << QString::fromStdString(event.kind + " " + event.phone);
     return lines;
 }
 

@@ -34,6 +34,24 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
+    // Without a folder named, the profile lives in the operator's home, created the same way.
+    void defaultFolderIsInTheHome()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the default folder is a fixed path on Windows");
+#else
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        const std::string argument = defaultProfileArgument();
+        qputenv("HOME", oldHome);
+        const QString folder = home.filePath(QStringLiteral("tolvarek"));
+        QCOMPARE(QString::fromStdString(argument), QStringLiteral("user-data-dir=") + folder);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(folderaccess::othersWithAccess(folder), QString());
+#endif
+    }
+
     void existingFolderStaysAsItIs()
     {
         const QString folder = QDir::toNativeSeparators(parent.filePath(QStringLiteral("shared")));

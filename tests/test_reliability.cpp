@@ -11,37 +11,11 @@
 
 #include <csignal>
 #include <cstdio>
-#include <thread>
 #include <unistd.h>
 
 using namespace testsupport;
 
 namespace {
-
-void killBrowser(const Ui_Form &ui)
-{
-    for (qint64 pid : childProcesses(ui.driver->driverProcessId()))
-        ::kill(pid_t(pid), SIGTERM);
-    QTRY_VERIFY(childProcesses(ui.driver->driverProcessId()).isEmpty());
-}
-
-// Runs `action` once `ready` holds, on a thread of its own, while the test thread is busy.
-class Later {
-public:
-    template <typename Ready, typename Action>
-    Later(Ready ready, Action action)
-        : thread_([=] {
-            for (int i = 0; i < 1000 && !ready(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            action();
-        })
-    {
-    }
-    ~Later() { thread_.join(); }
-
-private:
-    std::thread thread_;
-};
 
 // Everything written to file descriptors 1 and 2 while it lives, by anyone in this process.
 class OutputCapture {
@@ -252,7 +226,7 @@ private slots:
         ui.listView->addItems({"6281", "6282", "6283"});
         const qint64 driver = ui.driver->driverProcessId();
         {
-            Later killer([&] { return !web.events("message").empty(); }, [&] { ::kill(pid_t(driver), SIGKILL); });
+            DoWhen killer([&] { return !web.events("message").empty(); }, [&] { ::kill(pid_t(driver), SIGKILL); });
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
         }
         const QString report = dialogText(ui);
@@ -301,11 +275,11 @@ private slots:
         timer.start();
         {
             const qint64 driver = ui.driver->driverProcessId();
-            Later closer([&] { return timer.elapsed() > 500; },
-                         [&] {
-                             for (qint64 pid : childProcesses(driver))
-                                 ::kill(pid_t(pid), SIGTERM);
-                         });
+            DoWhen closer([&] { return timer.elapsed() > 500; },
+                          [&] {
+                              for (qint64 pid : childProcesses(driver))
+                                  ::kill(pid_t(pid), SIGTERM);
+                          });
             QVERIFY(clickAndWait(ui, ui.pushButton_4));
         }
         QVERIFY(timer.elapsed() < 60000); // ended by the failure, not by the wait's time-out
@@ -371,20 +345,6 @@ private slots:
         QCOMPARE(parentProcess(driver), QCoreApplication::applicationPid());
         QCOMPARE(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(driver))).fileName(),
                  QStringLiteral("chromedriver"));
-    }
-
-    void profileFolderIsOwnerOnly()
-    {
-        QTemporaryDir home;
-        const QByteArray oldHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toLocal8Bit());
-        const std::string argument = defaultProfileArgument();
-        qputenv("HOME", oldHome);
-        const QString folder = home.filePath(QStringLiteral("tolvarek"));
-        QCOMPARE(QString::fromStdString(argument), QStringLiteral("user-data-dir=") + folder);
-        QCOMPARE(QFileInfo(folder).permissions(),
-                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
-                     | QFile::ExeUser);
     }
 
     void aRunWritesNothingButPauseLines()

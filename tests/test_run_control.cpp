@@ -8,20 +8,10 @@
 #include <QtTest>
 #include <QtWidgets>
 
-#include <csignal>
-
 using namespace testsupport;
 using Chat = FakeWebClient::Chat;
 
 namespace {
-
-QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
-{
-    QStringList phones;
-    for (const auto &event : events)
-        phones << QString::fromStdString(event.phone);
-    return phones;
-}
 
 bool chatRequested(const FakeWebClient &web, const std::string &phone)
 {
@@ -29,56 +19,6 @@ bool chatRequested(const FakeWebClient &web, const std::string &phone)
         if (request.target.find("phone=" + phone + "&") != std::string::npos)
             return true;
     return false;
-}
-
-// Does `action` once `ready` holds, from the event loop, while a test waits for a run.
-class DoWhen : public QObject {
-public:
-    DoWhen(std::function<bool()> ready, std::function<void()> action)
-        : ready_(std::move(ready))
-        , action_(std::move(action))
-    {
-        startTimer(5);
-    }
-    QElapsedTimer doneAt;
-
-protected:
-    void timerEvent(QTimerEvent *event) override
-    {
-        if (!ready_())
-            return;
-        killTimer(event->timerId());
-        doneAt.start();
-        action_();
-    }
-
-private:
-    std::function<bool()> ready_;
-    std::function<void()> action_;
-};
-
-// Clicks `button` once `ready` holds.
-class ClickWhen : public DoWhen {
-public:
-    ClickWhen(std::function<bool()> ready, QAbstractButton *button)
-        : DoWhen(std::move(ready), [button] { button->click(); })
-    {
-    }
-};
-
-void killBrowserOf(const Ui_Form &ui)
-{
-    for (qint64 pid : childProcesses(ui.driver->driverProcessId()))
-        ::kill(pid_t(pid), SIGTERM);
-}
-
-// The tooltips' first words, one per entry: "Sent", "Maybe sent", ...; "" for none.
-QStringList marksOf(const Ui_Form &ui)
-{
-    QStringList marks;
-    for (int row = 0; row < ui.listView->count(); ++row)
-        marks << ui.listView->item(row)->toolTip().section(QLatin1Char(':'), 0, 0);
-    return marks;
 }
 
 // The rows of a run report after its heading, each split into its four fields (no quoted commas).
@@ -431,7 +371,7 @@ private slots:
             ui.uploadF = true;
             ui.openFiles2 = path;
             ui.listView->addItems({"6281", "6282", "6283"});
-            DoWhen kill([&] { return web.events("file").size() == 2; }, [&] { killBrowserOf(ui); });
+            DoWhen kill([&] { return web.events("file").size() == 2; }, [&] { killBrowser(ui); });
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
             QVERIFY2(dialogText(ui).contains(QStringLiteral("It may have got the file or the message")),
                      qPrintable(dialogText(ui)));
@@ -442,7 +382,7 @@ private slots:
                 ClickWhen stop([&] { return web.events("message").size() == 2; }, ui.pushButton_2);
                 QVERIFY(clickAndWait(ui, ui.pushButton_2));
             }
-            killBrowserOf(ui);
+            killBrowser(ui);
             ui.error_dialog->hide();
             const QByteArray path = qgetenv("PATH");
             qputenv("PATH", pathWithoutChromedriver());
@@ -529,6 +469,29 @@ private slots:
         QCOMPARE(reports.size(), 1);
         QCOMPARE(reportRows(QDir(window.runs.path()).filePath(reports.first())).value(0).value(1),
                  QStringLiteral("not reached"));
+        QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
+    }
+
+    void closeApplicationStopsARunAtItsSafePoint()
+    {
+        OpenWindow window(pausing(1.0)); // time enough to close between two numbers
+        Ui_Form &ui = *window.ui;
+        ui.listView->addItems({"6281", "6282", "6283", "6284"});
+        const qint64 driver = ui.driver->driverProcessId();
+        ClickWhen close([&] { return web.events("message").size() == 2; }, ui.quit);
+        QMetaObject::invokeMethod(ui.pushButton_2, "click", Qt::QueuedConnection);
+        QTimer guard; // only so that a program that never quits fails instead of hanging
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(120000);
+        QCOMPARE(QCoreApplication::exec(), 0); // Quenvara quit
+
+        QVERIFY(close.doneAt.isValid());
+        QVERIFY(!ui.isBusy());
+        // Closed in the pause before the third number: no more went out.
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282"}));
+        QCOMPARE(marksOf(ui), (QStringList{"Sent", "Sent", "Not reached", "Not reached"}));
+        QVERIFY(commandLine(driver).isEmpty());
         QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
     }
 

@@ -2,6 +2,7 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
+#include "app/window/FileDialog.h"
 #include "app/window/ResumeQuestion.h"
 
 #include <QtTest>
@@ -14,22 +15,6 @@ using namespace testsupport;
 namespace {
 
 const QStringList kNumbers{"6281234567890", "6281298765432", "6285712345678"};
-
-QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
-{
-    QStringList phones;
-    for (const auto &event : events)
-        phones << QString::fromStdString(event.phone);
-    return phones;
-}
-
-QStringList marksOf(const Ui_Form &ui)
-{
-    QStringList marks;
-    for (int row = 0; row < ui.listView->count(); ++row)
-        marks << ui.listView->item(row)->toolTip().section(QLatin1Char(':'), 0, 0);
-    return marks;
-}
 
 // The outcome column of a run report.
 QStringList outcomesIn(const QString &path)
@@ -162,6 +147,71 @@ private slots:
                  qPrintable(dialogText(*window.ui)));
         QVERIFY(!QFile::exists(journal));
         QVERIFY(window.Form.isVisible());
+    }
+
+    // After a stopped run the journal keeps the list and its marks; what the operator does to
+    // the list next is what the next start finds.
+    void listChangesAfterAStopReachTheJournal_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("marks");
+        QTest::addRow("nothing") << "none" << QStringList{"6281", "6282", "6283"}
+                                 << QStringList{"Sent", "Not reached", "Not reached"};
+        QTest::addRow("Clear closes it") << "clear" << QStringList{} << QStringList{};
+        QTest::addRow("Load Number closes it") << "load" << QStringList{} << QStringList{};
+        QTest::addRow("a removal is written") << "remove" << QStringList{"6281", "6283"}
+                                              << QStringList{"Sent", "Not reached"};
+        QTest::addRow("a group import is written") << "group" << QStringList{"6281", "6282", "6283", "6284"}
+                                                   << QStringList{"Sent", "Not reached", "Not reached", ""};
+        // clang-format on
+    }
+
+    void listChangesAfterAStopReachTheJournal()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, marks);
+        QTemporaryDir runs;
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.runsFolder = runs.path().toStdString();
+        settings.pauseMin = settings.pauseMax = 1.0; // time enough to stop between two numbers
+        {
+            OpenWindow window(settings);
+            Ui_Form &ui = *window.ui;
+            ui.listView->addItems({"6281", "6282", "6283"});
+            {
+                ClickWhen stop([&] { return web.events("message").size() == 1; }, ui.pushButton_2);
+                QVERIFY(clickAndWait(ui, ui.pushButton_2));
+            }
+            QCOMPARE(marksOf(ui), (QStringList{"Sent", "Not reached", "Not reached"}));
+            ui.error_dialog->hide();
+            if (change == QLatin1String("clear")) {
+                ui.pushButton_5->click();
+            } else if (change == QLatin1String("load")) {
+                const QString path = files.filePath(QStringLiteral("numbers.txt"));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write("6285\n") == 5);
+                file.close();
+                FileDialog::setNextAnswer(path);
+                ui.pushButton->click();
+                QCOMPARE(entriesOf(ui.listView), QStringList{"6285"});
+            } else if (change == QLatin1String("remove")) {
+                emit ui.listView->itemDoubleClicked(ui.listView->item(1));
+            } else if (change == QLatin1String("group")) {
+                ui.driver->navigate(web.baseAddress()
+                                    + "/group?header=" + QUrl::toPercentEncoding("+62 84").toStdString());
+                QVERIFY(clickAndWait(ui, ui.pushButton_4));
+            }
+        }
+
+        // The next start.
+        OpenWindow window(settings);
+        QCOMPARE(entriesOf(window.ui->listView), entries);
+        QCOMPARE(marksOf(*window.ui), marks);
+        QVERIFY2(dialogText(*window.ui).isEmpty(), qPrintable(dialogText(*window.ui)));
+        QCOMPARE(QFile::exists(QDir(runs.path()).filePath(QStringLiteral("journal.jsonl"))), !entries.isEmpty());
     }
 };
 

@@ -35,14 +35,6 @@ QList<double> pauseLengths(const std::string &output)
     return lengths;
 }
 
-QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
-{
-    QStringList phones;
-    for (const auto &event : events)
-        phones << QString::fromStdString(event.phone);
-    return phones;
-}
-
 } // namespace
 
 class TestSendRun : public QObject {

@@ -1,4 +1,5 @@
 #include "FakeWebClient.h"
+#include "OpenWindow.h"
 
 #include "automation/driver/BrowserArguments.h"
 #include "automation/driver/DriverChoice.h"
@@ -18,14 +19,6 @@ class TestSendRunWindows : public QObject {
     QTemporaryDir files;
     std::unique_ptr<BrowserSession> session;
     Settings settings;
-
-    static QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
-    {
-        QStringList phones;
-        for (const auto &event : events)
-            phones << QString::fromStdString(event.phone);
-        return phones;
-    }
 
 private slots:
     void initTestCase()

@@ -44,19 +44,24 @@ void makeServerCertificate(const QString &folder)
              "server.pem", "-days", "2", "-extfile", "server.ext"});
 }
 
-QByteArray zipHolding(const QString &entry, const QString &program)
+QByteArray zipHolding(const QString &entry, const QByteArray &program)
 {
-    QFile file(program);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + program.toStdString());
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QZipWriter zip(&buffer);
     zip.setCreationPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    zip.addFile(entry, file.readAll());
+    zip.addFile(entry, program);
     zip.addFile(entry.section('/', 0, 0) + "/LICENSE.chromedriver", QByteArray("license text\n"));
     zip.close();
     return buffer.data();
+}
+
+QByteArray contentsOf(const QString &program)
+{
+    QFile file(program);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + program.toStdString());
+    return file.readAll();
 }
 
 } // namespace
@@ -67,8 +72,11 @@ DriverIndexStandIn::DriverIndexStandIn(const QString &driver, const QString &ver
     makeAuthority(folder_.path(), "ca");
     makeAuthority(folder_.path(), "other-ca");
     makeServerCertificate(folder_.path());
-    linuxZip_ = zipHolding("chromedriver-linux64/chromedriver", driver);
-    windowsZip_ = zipHolding("chromedriver-win64/chromedriver.exe", driver);
+    linuxZip_ = zipHolding("chromedriver-linux64/chromedriver", contentsOf(driver));
+    windowsZip_ = zipHolding("chromedriver-win64/chromedriver.exe", contentsOf(driver));
+    // A driver of another build behind the listed version's address (a mix-up on the host).
+    wrongVersionZip_ = zipHolding("chromedriver-linux64/chromedriver",
+                                  "#!/bin/sh\necho 'ChromeDriver 1.0.0.1 (not the listed one)'\n");
 
     server_ = std::make_unique<httplib::SSLServer>(folder_.filePath("server.pem").toLocal8Bit().constData(),
                                                    folder_.filePath("server.key").toLocal8Bit().constData());
@@ -88,6 +96,9 @@ DriverIndexStandIn::DriverIndexStandIn(const QString &driver, const QString &ver
                      case Serve::HtmlPage:
                          response.set_content("<!DOCTYPE html><html><body>Sign in to continue</body></html>",
                                               "text/html");
+                         return;
+                     case Serve::WrongVersionZip:
+                         response.set_content(wrongVersionZip_.toStdString(), "application/zip");
                          return;
                      case Serve::CutOffZip:
                          response.set_content(zip.left(zip.size() / 2).toStdString(), "application/zip");

@@ -24,6 +24,7 @@ public:
         SlowZip, // the zip, a little at a time (to cancel while it arrives)
         MilestoneOnly, // the per-build list lacks the build: found by major version
         ForeignAddress, // the index names a download on a host that is not ours
+        WrongVersionZip, // a well-formed zip whose driver reports another version
     };
 
     // `driver` is the program put into the zip; its --version must name `version`.
@@ -50,6 +51,7 @@ private:
     QString version_;
     QByteArray linuxZip_;
     QByteArray windowsZip_;
+    QByteArray wrongVersionZip_;
     int port_ = 0;
     std::atomic<Serve> serve_{Serve::Zip};
     std::atomic<int> requests_{0};

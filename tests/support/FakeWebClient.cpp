@@ -316,12 +316,8 @@ FakeWebClient::FakeWebClient()
     server.Post("/log", [this](const httplib::Request &request, httplib::Response &) { record(request.body); });
     server.Post("/log-file", [this](const httplib::Request &request, httplib::Response &) {
         const std::string query = queryValue(rawQuery(request), "query");
-        Event event{"file",
-                    queryValue(query, "phone"),
-                    queryValue(query, "text"),
-                    queryValue(rawQuery(request), "name"),
-                    request.body,
-                    Clock::now()};
+        Event event{"file", queryValue(query, "phone"), queryValue(query, "text"),
+                    queryValue(rawQuery(request), "name"), request.body};
         std::lock_guard<std::mutex> lock(mutex_);
         events_.push_back(std::move(event));
     });
@@ -454,8 +450,7 @@ void FakeWebClient::record(const std::string &body)
     if (message.is_discarded())
         return;
     const std::string query = message.value("query", "");
-    Event event{
-        message.value("event", ""), queryValue(query, "phone"), queryValue(query, "text"), "", "", Clock::now()};
+    Event event{message.value("event", ""), queryValue(query, "phone"), queryValue(query, "text"), "", ""};
     std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back(std::move(event));
 }

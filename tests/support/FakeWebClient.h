@@ -46,12 +46,11 @@ public:
     };
 
     struct Event {
-        std::string kind; // "message", "file", "beforeunload", "loaded"
+        std::string kind; // "message", "file", "beforeunload", "use here", "dismissed", "cancelled"
         std::string phone; // the "phone" value of the address, percent-decoded
         std::string text; // the "text" value, percent-decoded
         std::string fileName;
         std::string fileBytes;
-        Clock::time_point at;
     };
 
     struct Request {

@@ -5,19 +5,29 @@
 #include "app/Application.h"
 #include "app/window/Ui_Form.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QErrorMessage>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
 
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <streambuf>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include "TestSupport.h"
+
+#include <csignal>
+#endif
 
 // Quenvara's window as start-up builds it, shown, with its browser on the fake web client, a
 // profile folder of its own, and a folder of its own for the journal and the run reports
@@ -72,6 +82,71 @@ inline QStringList entriesOf(const QListWidget *list)
         entries << list->item(row)->text();
     return entries;
 }
+
+// The numbers the fake web client's events went to, in order.
+inline QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
+{
+    QStringList phones;
+    for (const auto &event : events)
+        phones << QString::fromStdString(event.phone);
+    return phones;
+}
+
+// The tooltips' first words, one per entry: "Sent", "Maybe sent", ...; "" for none.
+inline QStringList marksOf(const Ui_Form &ui)
+{
+    QStringList marks;
+    for (int row = 0; row < ui.listView->count(); ++row)
+        marks << ui.listView->item(row)->toolTip().section(QLatin1Char(':'), 0, 0);
+    return marks;
+}
+
+// Does `action` once `ready` holds, from the event loop, while a test waits for a run or for
+// the program to end. `ready` is asked every few milliseconds and may look around as it goes.
+class DoWhen : public QObject {
+public:
+    DoWhen(std::function<bool()> ready, std::function<void()> action)
+        : ready_(std::move(ready))
+        , action_(std::move(action))
+    {
+        startTimer(5);
+    }
+    QElapsedTimer doneAt;
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (!ready_())
+            return;
+        killTimer(event->timerId());
+        doneAt.start();
+        action_();
+    }
+
+private:
+    std::function<bool()> ready_;
+    std::function<void()> action_;
+};
+
+// Clicks `button` once `ready` holds.
+class ClickWhen : public DoWhen {
+public:
+    ClickWhen(std::function<bool()> ready, QAbstractButton *button)
+        : DoWhen(std::move(ready), [button] { button->click(); })
+    {
+    }
+};
+
+#ifndef _WIN32
+// Ends the window's browser as if closed by hand (its driver lives on), and waits until it is gone.
+inline void killBrowser(const Ui_Form &ui)
+{
+    const qint64 driver = ui.driver->driverProcessId();
+    for (qint64 pid : testsupport::childProcesses(driver))
+        ::kill(pid_t(pid), SIGTERM);
+    QTRY_VERIFY(testsupport::childProcesses(driver).isEmpty());
+}
+#endif
 
 // Clicks a button of the window, then lets the event loop run until the send run or group
 // import that it started is over. False when it was still going after `ms`.
