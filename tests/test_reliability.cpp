@@ -119,6 +119,8 @@ private slots:
         settings.profileFolder = profile.path().toStdString();
         QTemporaryDir runs;
         settings.runsFolder = runs.path().toStdString();
+        QTemporaryDir noDrivers; // no driver kept by an earlier test
+        settings.driverCacheFolder = noDrivers.path().toStdString();
 
         if (situation == QLatin1String("no driver")) {
             qputenv("PATH", pathWithoutChromedriver());
