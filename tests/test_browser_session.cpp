@@ -34,7 +34,7 @@ class TestBrowserSession : public QObject {
     Q_OBJECT
 
     FakeWebClient web;
-    const page::Contract contract;
+    const page::Contract contract = page::builtInContract();
     QTemporaryDir profile;
     std::unique_ptr<BrowserSession> session;
 

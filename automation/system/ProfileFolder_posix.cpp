@@ -2,7 +2,7 @@
 
 #include "automation/AutomationErrors.h"
 
-#include <signal.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
