@@ -45,7 +45,8 @@ private slots:
         QVERIFY(ours.startsWith(QLatin1String("pipe:")));
 
         ChildProcess child("/bin/sleep", {"600"});
-        QCOMPARE(heldObjects(child.id()).size(), 3); // its standard input and outputs
+        // Its standard input and outputs, once its loader has closed the libraries it read.
+        QTRY_COMPARE(heldObjects(child.id()).size(), 3);
         QVERIFY(!heldObjects(child.id()).contains(ours));
         // The watchdog keeps only its own pipe, once it has closed the rest.
         const QList<qint64> helpers = childProcesses(QCoreApplication::applicationPid());
