@@ -62,6 +62,6 @@ int runQuenvara(const Settings &settings, const QString &notice)
     }
     Form.show();
     if (!notice.isEmpty())
-        ui.error_dialog->showMessage(notice.toHtmlEscaped());
+        ui.error_dialog->showMessage(notice.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     return QApplication::exec();
 }

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "automation/driver/BrowserSettings.h"
+#include "automation/page/Pacing.h"
 #include "automation/page/PageContract.h"
 
 #include <string>
 
 // Everything a run of the program can be told: the browser's settings, the page it works, and
 // how long it waits and pauses. The program takes the defaults, with the page contract
-// replaced where a page-contract.json says so (see PageContractFile); tests build other values
-// to point at a local web client or shorten the waits.
+// replaced where a page-contract.json says so (see PageContractFile) and the pacing where the
+// operator's settings file does (see SettingsFile); tests build other values to point at a
+// local web client or shorten the waits.
 struct Settings : BrowserSettings {
     std::string baseAddress = page::kBaseAddress;
     page::Contract contract = page::builtInContract();
@@ -18,9 +20,8 @@ struct Settings : BrowserSettings {
     double abandonSeconds = 1.5;
     double chatTimeout = 10.0; // the first wait for the send control of a number
     double controlTimeout = 10.0; // every other wait for a send or attach control
-    // The random pause before every click on a send control is drawn between these.
-    double pauseMin = 3.32;
-    double pauseMax = 8.32;
+    // Pauses, breaks and the daily limit: the settings file's, or the defaults.
+    Pacing pacing;
     double settleSeconds = 1.0; // the wait after the last send of an entry
     double groupHeaderTimeout = 1.0;
 };

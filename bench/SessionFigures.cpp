@@ -375,8 +375,8 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     settings.baseAddress = web.baseAddress();
     settings.chatTimeout = 3.0;
     settings.controlTimeout = 3.0;
-    settings.pauseMin = 0.05;
-    settings.pauseMax = 0.1;
+    settings.pacing.pauseMinSeconds = 0.05;
+    settings.pacing.pauseMaxSeconds = 0.1;
     settings.settleSeconds = 0.05;
     web.setDefaultChat(FakeWebClient::Chat{0, -1, false});
     const std::string encoded = page::percentEncode("Benchmark message: hello, world");

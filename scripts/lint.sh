@@ -43,6 +43,7 @@ layer_rules=(
     "automation/system/ automation/webdriver/ automation/driver/ automation/page/ automation/Settings.h"
     "automation/webdriver/ automation/driver/ automation/page/ automation/Settings.h"
     "automation/driver/ automation/page/ automation/Settings.h"
+    "app/settings/ app/recipients/ app/run/ app/window/"
     "app/recipients/ app/run/ app/window/"
     "app/run/ app/window/"
 )

@@ -44,8 +44,8 @@ private slots:
 #endif
         FakeWebClient web;
         Settings settings = OpenWindow::quickSettings(web);
-        settings.pauseMin = 0.001;
-        settings.pauseMax = 0.002;
+        settings.pacing.pauseMinSeconds = 0.001;
+        settings.pacing.pauseMaxSeconds = 0.002;
         settings.settleSeconds = 0.001;
         OpenWindow window(settings);
         QStringList numbers;

@@ -98,8 +98,8 @@ private slots:
         settings.baseAddress = web.baseAddress();
         settings.chatTimeout = 2.0;
         settings.controlTimeout = 3.0;
-        settings.pauseMin = 0.05;
-        settings.pauseMax = 0.1;
+        settings.pacing.pauseMinSeconds = 0.05;
+        settings.pacing.pauseMaxSeconds = 0.1;
         settings.settleSeconds = 0.05;
         session = std::make_unique<BrowserSession>(browserArguments(profileArgumentFor(profile.path().toStdString())),
                                                    web.baseAddress(), installedDriver());

@@ -13,14 +13,6 @@ using Chat = FakeWebClient::Chat;
 
 namespace {
 
-bool chatRequested(const FakeWebClient &web, const std::string &phone)
-{
-    for (const auto &request : web.requests())
-        if (request.target.find("phone=" + phone + "&") != std::string::npos)
-            return true;
-    return false;
-}
-
 // The rows of a run report after its heading, each split into its four fields (no quoted commas).
 QList<QStringList> reportRows(const QString &path)
 {
@@ -34,12 +26,19 @@ QList<QStringList> reportRows(const QString &path)
     return rows;
 }
 
-// Every title the window had, in order.
+// Every title the window had, in order, without the time left, which follows the clock; each
+// estimate is checked to be there.
 QStringList titlesWhile(QWidget &window, const std::function<void()> &action)
 {
     QStringList titles;
-    const auto connection = QObject::connect(&window, &QWidget::windowTitleChanged,
-                                             [&](const QString &title) { titles << title; });
+    const QRegularExpression timeLeft(QStringLiteral(", (about .+|less than a minute) left$"));
+    const auto connection = QObject::connect(&window, &QWidget::windowTitleChanged, [&](QString title) {
+        if (title.contains(QStringLiteral(" sending ")))
+            QVERIFY2(title.contains(timeLeft), qPrintable(title));
+        title.remove(timeLeft);
+        if (titles.isEmpty() || titles.last() != title)
+            titles << title;
+    });
     action();
     QObject::disconnect(connection);
     return titles;
@@ -72,7 +71,7 @@ class TestRunControl : public QObject {
     Settings pausing(double pause)
     {
         Settings settings = OpenWindow::quickSettings(web);
-        settings.pauseMin = settings.pauseMax = pause;
+        settings.pacing.pauseMinSeconds = settings.pacing.pauseMaxSeconds = pause;
         return settings;
     }
 

@@ -176,7 +176,8 @@ private slots:
         QTemporaryDir runs;
         Settings settings = OpenWindow::quickSettings(web);
         settings.runsFolder = runs.path().toStdString();
-        settings.pauseMin = settings.pauseMax = 1.0; // time enough to stop between two numbers
+        settings.pacing.pauseMinSeconds = settings.pacing.pauseMaxSeconds
+            = 1.0; // time enough to stop between two numbers
         {
             OpenWindow window(settings);
             Ui_Form &ui = *window.ui;

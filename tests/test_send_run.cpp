@@ -225,7 +225,7 @@ private slots:
     void probeEndsAPauseEarly()
     {
         Settings settings = OpenWindow::quickSettings(web);
-        settings.pauseMin = settings.pauseMax = 120.0;
+        settings.pacing.pauseMinSeconds = settings.pacing.pauseMaxSeconds = 120.0;
         OpenWindow slow(settings);
         web.setChat("6281", Chat{0, 200});
         slow.ui->listView->addItem(QStringLiteral("6281"));

@@ -26,8 +26,8 @@ private slots:
         settings.baseAddress = web.baseAddress();
         settings.chatTimeout = 3.0;
         settings.controlTimeout = 3.0;
-        settings.pauseMin = 0.05;
-        settings.pauseMax = 0.1;
+        settings.pacing.pauseMinSeconds = 0.05;
+        settings.pacing.pauseMaxSeconds = 0.1;
         settings.settleSeconds = 0.05;
         const QByteArray profile = qgetenv("QUENVARA_TEST_PROFILE");
         const std::string folder = profile.isEmpty() ? files.filePath(QStringLiteral("profile")).toStdString()

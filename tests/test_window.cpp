@@ -131,8 +131,9 @@ private slots:
 
     void membersAreTheWidgets()
     {
-        const QList<QWidget *> members{ui->listView,     ui->textEdit,     ui->pushButton_2, ui->pushButton,  ui->label,
-                                       ui->pushButton_3, ui->pushButton_4, ui->quit,         ui->pushButton_5};
+        const QList<QWidget *> members{ui->listView,     ui->textEdit,      ui->pushButton_2, ui->pushButton,
+                                       ui->label,        ui->pushButton_3,  ui->pushButton_4, ui->quit,
+                                       ui->pushButton_5, ui->settingsButton};
         QCOMPARE(Form->children().size(), members.size());
         for (int i = 0; i < members.size(); ++i)
             QCOMPARE(Form->children().at(i), members.at(i)); // created in table order
@@ -151,7 +152,7 @@ private slots:
         } while (widget != ui->listView);
         QCOMPARE(order,
                  (QStringList{"listView", "textEdit", "pushButton_2", "pushButton", "label", "pushButton_3",
-                              "pushButton_4", "quit", "pushButton_5"}));
+                              "pushButton_4", "quit", "pushButton_5", "settingsButton"}));
     }
 
     void windowHasNoCloseButton()

@@ -79,6 +79,8 @@ private slots:
                                            << "Close Application";
         QTest::newRow("Clear") << "pushButton_5"
                                << "Clear";
+        QTest::newRow("Settings") << "settingsButton"
+                                  << "Settings";
     }
 
     // Measured where the widget really draws it: the style is asked to draw the text into the

@@ -1,6 +1,7 @@
 #include "app/run/RunController.h"
 
 #include "app/run/RunReportFile.h"
+#include "app/run/TimeLeft.h"
 
 #include <QListWidget>
 
@@ -32,6 +33,7 @@ RunController::RunController(const Settings &settings, QListWidget *list, Browse
     connect(&journal_, &JournalKeeper::message, this, &RunController::message);
     connect(&runner_, &SendRunner::entryChanged, this, &RunController::entryChanged);
     connect(&runner_, &SendRunner::finished, this, &RunController::runFinished);
+    connect(&runner_, &SendRunner::breakStarted, this, &RunController::breakBegins);
 }
 
 RunController::~RunController()
@@ -60,6 +62,15 @@ void RunController::startRun(const QList<int> &rows, const QString &message, con
     runRows_ = rows;
     runIndex_ = 0;
     runSkipped_ = 0;
+    runSent_ = 0;
+    runWithFile_ = !attachment.isEmpty();
+    restedSeconds_ = 0;
+    runClock_.start();
+    const QDate today = QDate::currentDate();
+    const int limit = settings_.pacing.dailyLimit;
+    // Read only when there is a limit: it reads today's reports.
+    sentTodayBefore_ = limit > 0 ? sentOn(today, journal_.folder(), journal_.entriesAt(allRows())) : 0;
+    daily_.emplace(limit, sentTodayBefore_, today);
     std::vector<std::string> entries;
     entries.reserve(size_t(rows.size()));
     for (int row : rows)
@@ -68,13 +79,27 @@ void RunController::startRun(const QList<int> &rows, const QString &message, con
     if (!attachment.isEmpty())
         file = attachment.toStdString();
     setWork(Work::Sending);
-    emit progress(1, rows.size(), 0);
-    runner_.start(std::move(entries), message.toStdString(), file,
-                  [this](int index, SendEvent event, const std::string &reason) { record(index, event, reason); });
+    emit progress(1, rows.size(), 0, secondsLeft(false));
+    // The daily count is the run thread's alone from here until the run ends.
+    runner_.start(
+        std::move(entries), message.toStdString(), file,
+        [this](int index, SendEvent event, const std::string &reason) { record(index, event, reason); },
+        [this] { return daily_->reached(QDateTime::currentDateTime()); });
+}
+
+QList<int> RunController::allRows() const
+{
+    QList<int> rows;
+    rows.reserve(list_->count());
+    for (int row = 0; row < list_->count(); ++row)
+        rows << row;
+    return rows;
 }
 
 void RunController::record(int index, SendEvent event, const std::string &reason)
 {
+    if (event == SendEvent::Sent || event == SendEvent::MaybeSent)
+        daily_->countSent(QDateTime::currentDateTime());
     // runRows_ holds still while the run lasts: only the window's thread changes it, between runs.
     if (!journal_.record(runRows_.value(index, -1), markFor(event), QString::fromStdString(reason)))
         runner_.stop(); // without its journal the run could not be picked up after a crash
@@ -89,8 +114,29 @@ void RunController::entryChanged(int index, SendEvent event, const QString &reas
             list_->scrollToItem(item);
     }
     runSkipped_ += event == SendEvent::Skipped;
+    runSent_ += event == SendEvent::Sent;
     marks_.set(row, markFor(event), reason);
-    emit progress(runIndex_ + 1, runRows_.size(), runSkipped_);
+    emit progress(runIndex_ + 1, runRows_.size(), runSkipped_, secondsLeft(event != SendEvent::Sending));
+}
+
+void RunController::breakBegins(double seconds)
+{
+    restedSeconds_ += seconds;
+    emit breakStarted(QDateTime::currentDateTime().addMSecs(qint64(seconds * 1000)), runSent_, runRows_.size());
+}
+
+double RunController::secondsLeft(bool entryDone) const
+{
+    RunStanding standing;
+    const int done = runIndex_ + (entryDone ? 1 : 0);
+    standing.entriesLeft = runRows_.size() - done;
+    standing.sentInRun = runSent_;
+    standing.withFile = runWithFile_;
+    if (done > 0)
+        standing.secondsPerEntry = (double(runClock_.elapsed()) / 1000 - restedSeconds_) / done;
+    if (settings_.pacing.dailyLimit > 0)
+        standing.dailyAllowance = settings_.pacing.dailyLimit - sentTodayBefore_ - runSent_;
+    return ::secondsLeft(settings_.pacing, standing, settings_.settleSeconds);
 }
 
 void RunController::runFinished(const SendReport &report, const QString &failure)

@@ -2,6 +2,7 @@
 
 #include "app/run/Browser.h"
 #include "app/run/BrowserJob.h"
+#include "app/run/DailyCount.h"
 #include "app/run/EntryMarks.h"
 #include "app/run/GroupImporter.h"
 #include "app/run/JournalKeeper.h"
@@ -10,6 +11,8 @@
 #include "automation/Settings.h"
 #include "automation/page/MessageSender.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -54,8 +57,11 @@ public:
 
 signals:
     void workChanged(RunController::Work work);
-    // Where a send run is, for the title: "sending 3 of 100, 1 skipped".
-    void progress(int number, int total, int skipped);
+    // Where a send run is, for the title: "sending 3 of 100, 1 skipped", with the seconds it
+    // will likely still take.
+    void progress(int number, int total, int skipped, double secondsLeft);
+    // The run rests until `until`, with `sent` of its `total` entries sent.
+    void breakStarted(const QDateTime &until, int sent, int total);
     // A send run ended. `reportFile` is its report, or empty when it could not be written
     // (`reportProblem` says why); `journalProblem` is set when the run stopped because its
     // journal could not be written.
@@ -70,6 +76,9 @@ private:
     // On the run's thread: the entry's mark goes to the journal before the run goes on.
     void record(int index, SendEvent event, const std::string &reason);
     void entryChanged(int index, SendEvent event, const QString &reason);
+    void breakBegins(double seconds);
+    double secondsLeft(bool entryDone) const;
+    QList<int> allRows() const;
     void runFinished(const SendReport &report, const QString &failure);
     void importFinished(const GroupImportResult &result);
     void setWork(Work work);
@@ -87,5 +96,13 @@ private:
     QList<int> runRows_;
     int runIndex_ = 0;
     int runSkipped_ = 0;
+    int runSent_ = 0;
+    bool runWithFile_ = false;
     QString reportPath_;
+    // The daily limit: what today sent before the run, then (on the run's thread) with the run.
+    int sentTodayBefore_ = 0;
+    std::optional<DailyCount> daily_;
+    // The run's pace: the time since it started, less its breaks.
+    QElapsedTimer runClock_;
+    double restedSeconds_ = 0;
 };

@@ -6,16 +6,60 @@
 
 namespace {
 
+// A spreadsheet runs a cell that starts like a formula; the reasons carry the page's words.
+const QString formulaStarts = QStringLiteral("=+-@\t\r");
+
 QByteArray field(QString text)
 {
-    // A spreadsheet runs a cell that starts like a formula; the reasons carry the page's words.
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
     if (!text.isEmpty() && formulaStarts.contains(text.front()))
         text.prepend(QLatin1Char('\''));
     if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
         || text.contains(QLatin1Char('\r')))
         text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     return text.toUtf8();
+}
+
+// The text field() wrote.
+QString unescaped(const QString &text)
+{
+    if (text.size() > 1 && text.front() == QLatin1Char('\'') && formulaStarts.contains(text.at(1)))
+        return text.mid(1);
+    return text;
+}
+
+// The rows of CSV text as field() quotes them: fields in double quotes may hold commas, line
+// breaks and doubled quotes.
+QVector<QStringList> rowsOf(const QString &text)
+{
+    QVector<QStringList> rows;
+    QStringList row;
+    QString value;
+    bool quoted = false;
+    for (int at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (quoted) {
+            if (c != QLatin1Char('"'))
+                value += c;
+            else if (at + 1 < text.size() && text.at(at + 1) == QLatin1Char('"'))
+                value += text.at(++at);
+            else
+                quoted = false;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << unescaped(value);
+            value.clear();
+        } else if (c == QLatin1Char('\n')) {
+            rows << (row << unescaped(value));
+            row.clear();
+            value.clear();
+        } else if (c != QLatin1Char('\r')) {
+            value += c;
+        }
+    }
+    if (!value.isEmpty() || !row.isEmpty())
+        rows << (row << unescaped(value));
+    return rows;
 }
 
 } // namespace
@@ -43,4 +87,23 @@ QString writeRunReport(const QString &path, const QVector<JournalEntry> &entries
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         return file.errorString();
     return QString();
+}
+
+QVector<JournalEntry> readRunReport(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QVector<JournalEntry> entries;
+    const QVector<QStringList> rows = rowsOf(text);
+    for (int at = 1; at < rows.size(); ++at) { // the first row names the columns
+        const QStringList &row = rows[at];
+        if (row.size() < 4)
+            continue;
+        entries.append({row[0], markNamed(row[1]).value_or(EntryMark::None), row[2], row[3]});
+    }
+    return entries;
 }

@@ -15,3 +15,7 @@ QString newRunReportPath(const QString &folder, const QDateTime &now = QDateTime
 
 // Writes the report, replacing any file at `path`. Returns an empty string, or why it could not.
 QString writeRunReport(const QString &path, const QVector<JournalEntry> &entries);
+
+// The entries of a report as writeRunReport wrote them; an empty list for a file that cannot be
+// read. A row whose outcome is none of the marks' names has no mark.
+QVector<JournalEntry> readRunReport(const QString &path);

@@ -11,16 +11,18 @@ SendRunner::SendRunner(BrowserJob &job, const Settings &settings)
 }
 
 void SendRunner::start(std::vector<std::string> entries, std::string message, std::optional<std::string> attachment,
-                       Recorder recorder)
+                       Recorder recorder, MessageSender::Limit limit)
 {
     stop_ = false;
     running_ = true;
     auto report = std::make_shared<SendReport>();
     job_.start(
         [this, report, entries = std::move(entries), message = std::move(message), attachment = std::move(attachment),
-         recorder = std::move(recorder)](BrowserSession &session) {
+         recorder = std::move(recorder), limit = std::move(limit)](BrowserSession &session) {
             MessageSender run(session, settings_, std::cout);
             run.setStopFlag(&stop_);
+            run.setLimit(limit);
+            run.setBreakListener([this](double seconds) { emit breakStarted(seconds); });
             // Emitted on the run's thread: queued to the window, in order.
             run.setListener([this, &recorder](int index, SendEvent outcome, const std::string &reason) {
                 if (recorder)

@@ -29,15 +29,18 @@ public:
     // disk before the next entry starts is written here.
     using Recorder = std::function<void(int index, SendEvent outcome, const std::string &reason)>;
 
-    // Sends to the entries in order; returns at once. Nothing else may run on the job.
+    // Sends to the entries in order; returns at once. Nothing else may run on the job. `limit`
+    // is asked on the run's thread before each chat (MessageSender::setLimit).
     void start(std::vector<std::string> entries, std::string message, std::optional<std::string> attachment,
-               Recorder recorder = {});
+               Recorder recorder = {}, MessageSender::Limit limit = {});
     // Ends the run at its next safe point.
     void stop() { stop_ = true; }
 
 signals:
     // `index` counts in the entries given to start().
     void entryChanged(int index, SendEvent outcome, const QString &reason);
+    // The run rests this long before its next entry.
+    void breakStarted(double seconds);
     // `failure` is set when the browser could not be opened again; nothing was sent then.
     void finished(const SendReport &report, const QString &failure);
 

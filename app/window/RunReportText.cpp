@@ -21,7 +21,7 @@ QString stopText(const SendReport &report)
     if (report.stoppedEntryMaybeSent)
         text += formText("It may have got the file or the message (marked maybe sent); the entries after it were not "
                          "processed.");
-    else if (report.stoppedByOperator())
+    else if (report.stoppedByOperator() || report.stoppedAtLimit)
         text += formText("It and the entries after it were not processed.");
     else
         text += formText("The entries after it were not processed.");

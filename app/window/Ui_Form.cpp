@@ -1,10 +1,13 @@
 #include "app/window/Ui_Form.h"
 
 #include "app/recipients/NumbersFile.h"
+#include "app/settings/SettingsFile.h"
 #include "app/window/CloseSequence.h"
 #include "app/window/FileDialog.h"
 #include "app/window/ResumeQuestion.h"
 #include "app/window/RunReportText.h"
+#include "app/window/RunTitle.h"
+#include "app/window/SettingsDialog.h"
 #include "app/window/WindowFont.h"
 
 #include <QCoreApplication>
@@ -62,6 +65,9 @@ void Ui_Form::setupUi(QWidget *Form)
     pushButton_5 = new QPushButton(Form);
     pushButton_5->setObjectName(QStringLiteral("pushButton_5"));
     pushButton_5->setGeometry(QRect(100, 550, 75, 23));
+    settingsButton = new QPushButton(Form);
+    settingsButton->setObjectName(QStringLiteral("settingsButton"));
+    settingsButton->setGeometry(QRect(524, 470, 77, 23));
 
     error_dialog = new QErrorMessage();
     error_dialog->setWindowTitle(QStringLiteral("Information"));
@@ -74,12 +80,14 @@ void Ui_Form::setupUi(QWidget *Form)
     connect(pushButton_3, &QPushButton::clicked, this, &Ui_Form::uploadFile);
     connect(pushButton_4, &QPushButton::clicked, this, &Ui_Form::groupLoad);
     connect(pushButton_5, &QPushButton::clicked, this, &Ui_Form::clearlist);
+    connect(settingsButton, &QPushButton::clicked, this, &Ui_Form::openSettings);
     connect(listView, &QListWidget::itemDoubleClicked, this, &Ui_Form::_delTem);
     connect(quit, &QPushButton::clicked, this, &Ui_Form::closeEvent);
 
     controller_ = std::make_unique<RunController>(settings_, listView, driver);
     connect(controller_.get(), &RunController::workChanged, this, &Ui_Form::setWork);
     connect(controller_.get(), &RunController::progress, this, &Ui_Form::showProgress);
+    connect(controller_.get(), &RunController::breakStarted, this, &Ui_Form::showBreak);
     connect(controller_.get(), &RunController::runEnded, this, &Ui_Form::showRunEnd);
     connect(controller_.get(), &RunController::message, this, &Ui_Form::showError);
     connect(controller_.get(), &RunController::noGroupOpen, this, [this] {
@@ -123,6 +131,7 @@ void Ui_Form::retranslateUi(QWidget *Form)
     pushButton_4->setText(QCoreApplication::translate("Form", "Load GroupNumber"));
     quit->setText(QCoreApplication::translate("Form", "Close Application"));
     pushButton_5->setText(QCoreApplication::translate("Form", "Clear"));
+    settingsButton->setText(QCoreApplication::translate("Form", "Settings"));
 }
 
 bool Ui_Form::isBusy() const
@@ -201,7 +210,8 @@ void Ui_Form::setWork(RunController::Work work)
     const bool idle = work == Work::None;
     // Disabled controls drop input, so nothing clicked during the work acts after it.
     for (QWidget *control : {static_cast<QWidget *>(pushButton), static_cast<QWidget *>(pushButton_3),
-                             static_cast<QWidget *>(pushButton_4), static_cast<QWidget *>(pushButton_5)})
+                             static_cast<QWidget *>(pushButton_4), static_cast<QWidget *>(pushButton_5),
+                             static_cast<QWidget *>(settingsButton)})
         control->setEnabled(idle);
     textEdit->setReadOnly(!idle);
     pushButton_2->setEnabled(work != Work::Importing);
@@ -211,12 +221,14 @@ void Ui_Form::setWork(RunController::Work work)
         form_->setWindowTitle(QCoreApplication::translate("Form", "Quenvara"));
 }
 
-void Ui_Form::showProgress(int number, int total, int skipped)
+void Ui_Form::showProgress(int number, int total, int skipped, double secondsLeft)
 {
-    form_->setWindowTitle(QCoreApplication::translate("Form", "Quenvara — sending %1 of %2, %3 skipped")
-                              .arg(number)
-                              .arg(total)
-                              .arg(skipped));
+    form_->setWindowTitle(sendingTitle(number, total, skipped, secondsLeft));
+}
+
+void Ui_Form::showBreak(const QDateTime &until, int sent, int total)
+{
+    form_->setWindowTitle(breakTitle(until.time(), sent, total));
 }
 
 void Ui_Form::showRunEnd(const SendReport &report, const QString &reportFile, const QString &reportProblem,
@@ -239,6 +251,24 @@ void Ui_Form::showError(const QString &text)
         return;
     // The dialog renders rich text; entries and paths are the operator's data, never markup.
     error_dialog->showMessage(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+}
+
+void Ui_Form::openSettings()
+{
+    if (isBusy())
+        return;
+    // Window-modal and not waited for: the window's thread goes on while it is open.
+    auto *dialog = new SettingsDialog(settings_.pacing, listView->count(), uploadF, settings_.settleSeconds, form_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        // Kept for the next run whether or not the file takes it; the operator is told if not.
+        setPacing(dialog->pacing());
+        const QString problem = settingsfile::writePacing(settings_.pacing);
+        if (!problem.isEmpty())
+            showError(
+                QCoreApplication::translate("Form", "The settings are used until Quenvara ends, but %1").arg(problem));
+    });
+    dialog->open();
 }
 
 void Ui_Form::closeEvent()

@@ -36,6 +36,9 @@ public:
     void setupUi(QWidget *Form);
     void retranslateUi(QWidget *Form);
 
+    // The pacing the next run takes, as the settings dialog sets it; between runs only.
+    void setPacing(const Pacing &pacing) { settings_.pacing = pacing; }
+
     // Whether a send run or a group import is under way.
     bool isBusy() const;
     RunController &controller() { return *controller_; }
@@ -49,6 +52,7 @@ public:
     QPushButton *pushButton_4 = nullptr;
     QPushButton *quit = nullptr;
     QPushButton *pushButton_5 = nullptr;
+    QPushButton *settingsButton = nullptr;
     QErrorMessage *error_dialog = nullptr;
     Browser driver;
     bool uploadF = false;
@@ -61,11 +65,13 @@ public slots:
     void uploadFile();
     void sendMessage();
     void groupLoad();
+    void openSettings();
     void closeEvent();
 
 private:
     void setWork(RunController::Work work);
-    void showProgress(int number, int total, int skipped);
+    void showProgress(int number, int total, int skipped, double secondsLeft);
+    void showBreak(const QDateTime &until, int sent, int total);
     void showRunEnd(const SendReport &report, const QString &reportFile, const QString &reportProblem,
                     const QString &journalProblem);
     // Gives the error dialog a plain-text message, line breaks kept.

@@ -49,17 +49,28 @@ SendReport MessageSender::run(const std::vector<std::string> &entries, const std
     report.total = static_cast<int>(entries.size());
     const std::string encodedMessage = page::percentEncode(message);
     int notOnWhatsAppInARow = 0;
+    bool breakDue = false;
     for (int index = 0; index < report.total; ++index) {
         const std::string &entry = entries[static_cast<size_t>(index)];
         committed_ = false;
         clicked_ = false;
         try {
             throwIfStopping();
+            // Before the break: a run that may not go on need not rest first.
+            if (const std::string limit = limit_ ? limit_() : std::string(); !limit.empty()) {
+                stopAt(report, index, entry, limit);
+                report.stoppedAtLimit = true;
+                break;
+            }
+            if (breakDue)
+                rest();
+            breakDue = false;
             tell(index, SendEvent::Sending, {});
             const Delivery delivery = sendTo(entry, encodedMessage, attachment);
             notOnWhatsAppInARow = delivery.kind == Delivery::NotOnWhatsApp ? notOnWhatsAppInARow + 1 : 0;
             if (delivery.kind == Delivery::Sent) {
                 ++report.sent;
+                breakDue = settings_.pacing.breakFollows(report.sent);
                 tell(index, SendEvent::Sent, {});
                 continue;
             }
@@ -225,7 +236,7 @@ Element MessageSender::click(const page::Control &control, Click click)
 
 void MessageSender::waits()
 {
-    std::uniform_real_distribution<double> length(settings_.pauseMin, settings_.pauseMax);
+    std::uniform_real_distribution<double> length(settings_.pacing.pauseMinSeconds, settings_.pacing.pauseMaxSeconds);
     const double seconds = length(random_);
     // A closed or broken output drops the line; the pause still happens in full.
     out_ << pauseLine(seconds) << '\n' << std::flush;
@@ -235,6 +246,19 @@ void MessageSender::waits()
     } catch (const TimeoutError &) {
         // The ordinary end of a pause.
     }
+}
+
+void MessageSender::rest()
+{
+    const double minutes = settings_.pacing.breakMinutes;
+    std::uniform_real_distribution<double> length(minutes * 60, minutes * 1.5 * 60);
+    const double seconds = length(random_);
+    if (breakListener_)
+        breakListener_(seconds);
+    waitInSlices(seconds, [](double slice, bool) {
+        std::this_thread::sleep_for(duration<double>(slice));
+        return false;
+    });
 }
 
 void MessageSender::waitUntilClickable(const page::Control &control, double seconds, PageElements::Missing missing)

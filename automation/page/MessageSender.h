@@ -39,6 +39,9 @@ struct SendReport {
     std::string stoppedEntry;
     bool stoppedEntryMaybeSent = false;
     std::string failure; // empty when the operator stopped the run
+    // The caller's limit ended the run before the stopped entry's chat was opened; `failure`
+    // says which limit.
+    bool stoppedAtLimit = false;
     bool stoppedByOperator() const { return stoppedAt && failure.empty(); }
 };
 
@@ -49,6 +52,10 @@ public:
     // Told on the run's own thread as each entry starts and ends; `reason` says why an entry
     // was skipped or may have been sent, and is empty otherwise.
     using Listener = std::function<void(int index, SendEvent outcome, const std::string &reason)>;
+    // Asked before each chat is opened: empty while the run may go on, else why it may not.
+    using Limit = std::function<std::string()>;
+    // Told on the run's thread as a break starts, with its length.
+    using BreakListener = std::function<void(double seconds)>;
 
     MessageSender(BrowserSession &session, const Settings &settings, std::ostream &out);
 
@@ -57,6 +64,10 @@ public:
     // entry has its message too.
     void setStopFlag(const std::atomic<bool> *stop) { stop_ = stop; }
     void setListener(Listener listener) { listener_ = std::move(listener); }
+    // A limit that is reached ends the run before the next chat, as a stop would, with the
+    // limit's words as the reason (the daily limit: only the caller knows what today sent).
+    void setLimit(Limit limit) { limit_ = std::move(limit); }
+    void setBreakListener(BreakListener listener) { breakListener_ = std::move(listener); }
 
     // Never throws for a failure of the browser: a failure ends the run at its entry and is
     // recorded in the report, as is a stop.
@@ -71,6 +82,9 @@ public:
     void waits();
 
 private:
+    // A break between two entries (Pacing::breakAfter): a stop ends it at once. No pause line:
+    // it is not a pause before a click.
+    void rest();
     // What became of one entry that the run went through.
     struct Delivery {
         enum Kind { Sent, NotReady, NotOnWhatsApp } kind;
@@ -103,6 +117,8 @@ private:
     std::mt19937_64 random_;
     const std::atomic<bool> *stop_ = nullptr;
     Listener listener_;
+    Limit limit_;
+    BreakListener breakListener_;
     // Something was sent to the current entry: a stop waits until it has its message too.
     bool committed_ = false;
     // A click on a send control was issued for the current entry: a failure from here on may

@@ -51,6 +51,7 @@ public:
         std::string text; // the "text" value, percent-decoded
         std::string fileName;
         std::string fileBytes;
+        Clock::time_point at = Clock::now(); // when the page reported it
     };
 
     struct Request {

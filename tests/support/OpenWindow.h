@@ -19,6 +19,7 @@
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -62,8 +63,8 @@ struct OpenWindow {
         Settings settings = realSettings(web);
         settings.chatTimeout = 3.0;
         settings.controlTimeout = 3.0;
-        settings.pauseMin = 0.05;
-        settings.pauseMax = 0.1;
+        settings.pacing.pauseMinSeconds = 0.05;
+        settings.pacing.pauseMaxSeconds = 0.1;
         settings.settleSeconds = 0.05;
         return settings;
     }
@@ -73,6 +74,20 @@ struct OpenWindow {
     QWidget Form;
     std::unique_ptr<Ui_Form> ui;
 };
+
+// When the chat of `phone` was first asked for; nullopt while it never was.
+inline std::optional<FakeWebClient::Clock::time_point> chatOpenedAt(const FakeWebClient &web, const std::string &phone)
+{
+    for (const auto &request : web.requests())
+        if (request.target.find("phone=" + phone + "&") != std::string::npos)
+            return request.at;
+    return std::nullopt;
+}
+
+inline bool chatRequested(const FakeWebClient &web, const std::string &phone)
+{
+    return chatOpenedAt(web, phone).has_value();
+}
 
 // The entries of the recipient list, in order.
 inline QStringList entriesOf(const QListWidget *list)

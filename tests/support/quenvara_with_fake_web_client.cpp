@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
     QTemporaryDir ownRuns;
     settings.runsFolder = (valueOf("--runs").isEmpty() ? ownRuns.path() : valueOf("--runs")).toStdString();
     if (!valueOf("--pause").isEmpty()) {
-        settings.pauseMin = settings.pauseMax = valueOf("--pause").toDouble();
+        settings.pacing.pauseMinSeconds = settings.pacing.pauseMaxSeconds = valueOf("--pause").toDouble();
         settings.settleSeconds = 0.05;
     }
     if (!valueOf("--driver-index").isEmpty()) {
@@ -58,8 +58,8 @@ int main(int argc, char *argv[])
     const bool stopped = arguments.contains(QStringLiteral("--demo-stopped"));
     const bool demo = stopped || arguments.contains(QStringLiteral("--demo"));
     if (stopped) {
-        settings.pauseMin = 0.3;
-        settings.pauseMax = 0.5;
+        settings.pacing.pauseMinSeconds = 0.3;
+        settings.pacing.pauseMaxSeconds = 0.5;
         settings.chatTimeout = 1.5;
         settings.settleSeconds = 0.2;
         web.setChat("6281298765432", FakeWebClient::Chat{-1});

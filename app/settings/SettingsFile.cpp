@@ -1,0 +1,128 @@
+#include "app/settings/SettingsFile.h"
+
+#include <QSettings>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Organisation and application named here, not taken from the program file's name.
+std::unique_ptr<QSettings> open()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quenvara"),
+                                       QStringLiteral("quenvara"));
+}
+
+// The value as written: an INI value with a comma in it reads as a list ("3,5").
+QString textOf(const QVariant &value)
+{
+    return value.type() == QVariant::StringList ? value.toStringList().join(QLatin1Char(',')) : value.toString();
+}
+
+// Reads one key of the pacing group into `target` when it holds a usable value; names it in
+// `problems` otherwise. `read` returns the value, or nullopt with `why` set.
+template <typename T, typename Read>
+void readKey(const QSettings &file, const char *key, T &target, QStringList *problems, Read read)
+{
+    const QString name = QStringLiteral("pacing/") + QLatin1String(key);
+    if (!file.contains(name))
+        return;
+    const QString text = textOf(file.value(name)).trimmed();
+    QString why;
+    if (const std::optional<T> value = read(text, &why))
+        target = *value;
+    else
+        problems->append(QStringLiteral("%1 = \"%2\" %3; %4 is used.").arg(name, text, why).arg(target));
+}
+
+// A number no smaller than `least`; `tooSmall` says what a smaller one is.
+std::optional<double> number(const QString &text, QString *why, double least, const QString &tooSmall)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        *why = QStringLiteral("is not a number");
+    else if (value < least)
+        *why = tooSmall;
+    else
+        return value;
+    return std::nullopt;
+}
+
+std::optional<int> count(const QString &text, QString *why)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        *why = QStringLiteral("is not a whole number");
+    else if (value < 0)
+        *why = QStringLiteral("is negative");
+    else
+        return value;
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace settingsfile {
+
+QString path()
+{
+    return open()->fileName();
+}
+
+Pacing readPacing(QStringList *problems)
+{
+    const std::unique_ptr<QSettings> file = open();
+    Pacing pacing;
+    const auto pause = [](const QString &text, QString *why) {
+        return number(text, why, Pacing::kShortestPauseSeconds,
+                      QStringLiteral("is shorter than the shortest pause, %1 s").arg(Pacing::kShortestPauseSeconds));
+    };
+    const auto minutes = [](const QString &text, QString *why) {
+        return number(text, why, 0, QStringLiteral("is negative"));
+    };
+    readKey(*file, "pauseMinSeconds", pacing.pauseMinSeconds, problems, pause);
+    readKey(*file, "pauseMaxSeconds", pacing.pauseMaxSeconds, problems, pause);
+    if (pacing.pauseMinSeconds > pacing.pauseMaxSeconds) {
+        const Pacing defaults;
+        problems->append(QStringLiteral("pacing/pauseMinSeconds (%1) is above pacing/pauseMaxSeconds (%2); %3 and %4 "
+                                        "are used.")
+                             .arg(pacing.pauseMinSeconds)
+                             .arg(pacing.pauseMaxSeconds)
+                             .arg(defaults.pauseMinSeconds)
+                             .arg(defaults.pauseMaxSeconds));
+        pacing.pauseMinSeconds = defaults.pauseMinSeconds;
+        pacing.pauseMaxSeconds = defaults.pauseMaxSeconds;
+    }
+    readKey(*file, "breakAfter", pacing.breakAfter, problems, count);
+    readKey(*file, "breakMinutes", pacing.breakMinutes, problems, minutes);
+    readKey(*file, "dailyLimit", pacing.dailyLimit, problems, count);
+    return pacing;
+}
+
+QString writePacing(const Pacing &pacing)
+{
+    const std::unique_ptr<QSettings> file = open();
+    file->beginGroup(QStringLiteral("pacing"));
+    file->setValue(QStringLiteral("pauseMinSeconds"), pacing.pauseMinSeconds);
+    file->setValue(QStringLiteral("pauseMaxSeconds"), pacing.pauseMaxSeconds);
+    file->setValue(QStringLiteral("breakAfter"), pacing.breakAfter);
+    file->setValue(QStringLiteral("breakMinutes"), pacing.breakMinutes);
+    file->setValue(QStringLiteral("dailyLimit"), pacing.dailyLimit);
+    file->endGroup();
+    file->sync();
+    if (file->status() != QSettings::NoError)
+        return QStringLiteral("%1 could not be written.").arg(file->fileName());
+    return QString();
+}
+
+QString problemsText(const QStringList &problems)
+{
+    return QStringLiteral("Some values in the settings file %1 cannot be used, so their defaults are used:\n%2")
+        .arg(path(), problems.join(QLatin1Char('\n')));
+}
+
+} // namespace settingsfile

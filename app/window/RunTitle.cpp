@@ -1,0 +1,39 @@
+#include "app/window/RunTitle.h"
+
+#include "app/window/FormText.h"
+
+#include <QtMath>
+
+QString durationText(double seconds)
+{
+    const int minutes = qRound(seconds / 60);
+    if (minutes < 1)
+        return formText("less than a minute");
+    if (minutes < 60)
+        return formText("about %1 min").arg(minutes);
+    if (minutes % 60 == 0)
+        return formText("about %1 h").arg(minutes / 60);
+    return formText("about %1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
+QString timeLeftText(double seconds)
+{
+    return formText("%1 left").arg(durationText(seconds));
+}
+
+QString sendingTitle(int number, int total, int skipped, double secondsLeft)
+{
+    return formText("Quenvara — sending %1 of %2, %3 skipped, %4")
+        .arg(number)
+        .arg(total)
+        .arg(skipped)
+        .arg(timeLeftText(secondsLeft));
+}
+
+QString breakTitle(const QTime &until, int sent, int total)
+{
+    return formText("Quenvara — break until %1, %2 of %3 sent")
+        .arg(until.toString(QStringLiteral("HH:mm")))
+        .arg(sent)
+        .arg(total);
+}

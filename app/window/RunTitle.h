@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QTime>
+
+// The window's title while a send run goes, and the lengths it names, in the window's context
+// ("Form").
+
+// "about 38 min", "about 1 h 5 min", "less than a minute"
+QString durationText(double seconds);
+// "about 38 min left"
+QString timeLeftText(double seconds);
+// "Quenvara — sending 3 of 100, 1 skipped, about 38 min left"
+QString sendingTitle(int number, int total, int skipped, double secondsLeft);
+// "Quenvara — break until 14:05, 40 of 100 sent"
+QString breakTitle(const QTime &until, int sent, int total);

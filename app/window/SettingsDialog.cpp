@@ -1,0 +1,121 @@
+#include "app/window/SettingsDialog.h"
+
+#include "app/run/TimeLeft.h"
+#include "app/window/FormText.h"
+#include "app/window/RunTitle.h"
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+// A field with its one line on what it does under it.
+void addRow(QFormLayout *form, const QString &name, QWidget *field, const QString &what)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(field);
+    auto *line = new QLabel(what);
+    line->setEnabled(false); // the style's quieter colour
+    column->addWidget(line);
+    form->addRow(name, column);
+}
+
+QDoubleSpinBox *secondsBox(QWidget *parent, double minimum, double maximum, int decimals, const QString &suffix)
+{
+    auto *box = new QDoubleSpinBox(parent);
+    box->setRange(minimum, maximum);
+    box->setDecimals(decimals);
+    box->setSuffix(suffix);
+    return box;
+}
+
+QSpinBox *countBox(QWidget *parent)
+{
+    auto *box = new QSpinBox(parent);
+    box->setRange(0, 1000000);
+    box->setSpecialValueText(formText("none"));
+    return box;
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(const Pacing &pacing, int entries, bool withFile, double settleSeconds, QWidget *parent)
+    : QDialog(parent)
+    , entries_(entries)
+    , withFile_(withFile)
+    , settleSeconds_(settleSeconds)
+{
+    setObjectName(QStringLiteral("settingsDialog"));
+    setWindowTitle(formText("Settings"));
+    pauseMin = secondsBox(this, Pacing::kShortestPauseSeconds, 3600, 2, formText(" s"));
+    pauseMax = secondsBox(this, Pacing::kShortestPauseSeconds, 3600, 2, formText(" s"));
+    breakAfter = countBox(this);
+    breakMinutes = secondsBox(this, 0, 24 * 60, 1, formText(" min"));
+    dailyLimit = countBox(this);
+    estimate = new QLabel(this);
+    estimate->setWordWrap(true);
+
+    auto *form = new QFormLayout;
+    addRow(form, formText("Shortest pause"), pauseMin,
+           formText("before every click on a send control; never below %1 s").arg(Pacing::kShortestPauseSeconds));
+    addRow(form, formText("Longest pause"), pauseMax, formText("each pause is drawn between the shortest and this"));
+    addRow(form, formText("Break after"), breakAfter,
+           formText("messages sent between two breaks (skipped numbers do not count)"));
+    addRow(form, formText("Break length"), breakMinutes, formText("a break lasts between this and 1.5 times this"));
+    addRow(form, formText("Daily limit"), dailyLimit,
+           formText("messages a day, counted since midnight; the run stops there"));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(estimate);
+    layout->addWidget(new QLabel(formText("No setting guarantees that WhatsApp will not ban the account."), this));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    pauseMin->setValue(pacing.pauseMinSeconds);
+    pauseMax->setValue(pacing.pauseMaxSeconds);
+    breakAfter->setValue(pacing.breakAfter);
+    breakMinutes->setValue(pacing.breakMinutes);
+    dailyLimit->setValue(pacing.dailyLimit);
+    // The longest pause is never shorter than the shortest.
+    pauseMax->setMinimum(pauseMin->value());
+    connect(pauseMin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), pauseMax, &QDoubleSpinBox::setMinimum);
+    for (QDoubleSpinBox *box : {pauseMin, pauseMax, breakMinutes})
+        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &SettingsDialog::showEstimate);
+    for (QSpinBox *box : {breakAfter, dailyLimit})
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &SettingsDialog::showEstimate);
+    showEstimate();
+}
+
+Pacing SettingsDialog::pacing() const
+{
+    Pacing pacing;
+    pacing.pauseMinSeconds = pauseMin->value();
+    pacing.pauseMaxSeconds = pauseMax->value();
+    pacing.breakAfter = breakAfter->value();
+    pacing.breakMinutes = breakMinutes->value();
+    pacing.dailyLimit = dailyLimit->value();
+    return pacing;
+}
+
+void SettingsDialog::showEstimate()
+{
+    const Pacing chosen = pacing();
+    RunStanding standing;
+    standing.entriesLeft = entries_;
+    standing.withFile = withFile_;
+    if (chosen.dailyLimit > 0)
+        standing.dailyAllowance = chosen.dailyLimit;
+    QString text = formText("With these settings a run of the current list (%1 numbers) takes %2.")
+                       .arg(entries_)
+                       .arg(durationText(secondsLeft(chosen, standing, settleSeconds_)));
+    if (chosen.dailyLimit > 0 && chosen.dailyLimit < entries_)
+        text += QLatin1Char(' ') + formText("The daily limit stops it after %1 messages.").arg(chosen.dailyLimit);
+    estimate->setText(text);
+}
