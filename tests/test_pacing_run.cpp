@@ -166,8 +166,13 @@ private slots:
         QCOMPARE(QString::fromStdString(pauses.text()).count(QStringLiteral("waiting for")), 4);
     }
 
-    void aBreakFromTheSettingsFileRestsAndStopsAtOnce()
+    // The third chat waits out the break; under the sanitizers this minute of waiting would
+    // show nothing the short break tests above do not.
+    void aBreakLastsAtLeastItsLength()
     {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("a minute of waiting; the break's code runs in the other tests");
+#endif
         QDateTime breakEnds;
         const std::unique_ptr<OpenWindow> window = windowWithBreaks(breakEnds);
         Ui_Form &ui = *window->ui;
@@ -177,22 +182,20 @@ private slots:
         QVERIFY(third);
         QVERIFY(*third - web.events("message")[1].at >= std::chrono::seconds(60));
         QVERIFY(dialogText(ui).startsWith(QStringLiteral("All 3 sent.")));
+    }
 
-        // Stop during the next run's break: it ends there, not when the break would.
-        web.clear();
-        ui.error_dialog->hide();
-        ui.listView->clear();
-        ui.controller().listReplaced();
-        ui.listView->addItems({"6284", "6285", "6286"});
-        breakEnds = QDateTime();
-        ui.pushButton_2->click();
-        QTRY_VERIFY_WITH_TIMEOUT(breakEnds.isValid(), 60000);
-        QVERIFY(window->Form.windowTitle().contains(QStringLiteral("break until")));
-        ui.pushButton_2->click(); // Stop
-        QTRY_VERIFY_WITH_TIMEOUT(!ui.isBusy(), 60000);
+    // Stop during a break ends the run there, not when the break would.
+    void stopDuringABreakStopsAtOnce()
+    {
+        QDateTime breakEnds;
+        const std::unique_ptr<OpenWindow> window = windowWithBreaks(breakEnds);
+        Ui_Form &ui = *window->ui;
+        const ClickWhen stopInTheBreak([&] { return breakEnds.isValid(); }, ui.pushButton_2);
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QVERIFY(breakEnds.isValid());
         QVERIFY(QDateTime::currentDateTime() < breakEnds);
-        QVERIFY(!chatRequested(web, "6286"));
-        QVERIFY2(dialogText(ui).contains(QStringLiteral("stopped at entry 3 of 3 (6286): you stopped it.")),
+        QVERIFY(!chatRequested(web, "6283"));
+        QVERIFY2(dialogText(ui).contains(QStringLiteral("stopped at entry 3 of 3 (6283): you stopped it.")),
                  qPrintable(dialogText(ui)));
         QCOMPARE(marksOf(ui), (QStringList{"Sent", "Sent", "Not reached"}));
     }
