@@ -208,6 +208,12 @@ private slots:
                "Skipped, not ready within 10 s (2): 6282, 6285\n"
                "Skipped, not on WhatsApp: Nomor tidak valid (1): 6284\n"
                "The report of this run: /r.csv";
+        QTest::addRow("ten numbers a reason, the rest in the report") << -3 << false << ""
+            << "The send run is done: 2 sent, 13 skipped.\n"
+               "Skipped, not ready within 10 s (12): 6300, 6301, 6302, 6303, 6304, 6305, 6306, 6307, 6308, "
+               "6309 and 2 more (see the report)\n"
+               "Skipped, not on WhatsApp (1): 6312\n"
+               "The report of this run: /r.csv";
         QTest::addRow("stopped by the operator") << 3 << false << ""
             << "The send run stopped at entry 4 of 5 (6284): you stopped it.\n"
                "Before it: 2 sent, 0 skipped. It and the entries after it were not processed.\n"
@@ -233,6 +239,8 @@ private slots:
             report.skipped = {{"6282", "not ready within 10 s"},
                               {"6284", "not on WhatsApp: Nomor tidak valid"},
                               {"6285", "not ready within 10 s"}};
+        for (int n = 0; stoppedAt == -3 && n < 13; ++n)
+            report.skipped.push_back({std::to_string(6300 + n), n == 12 ? "not on WhatsApp" : "not ready within 10 s"});
         if (stoppedAt >= 0) {
             report.stoppedAt = stoppedAt;
             report.stoppedEntry = "6284";
@@ -240,8 +248,9 @@ private slots:
             report.failure = failure.toStdString();
         }
         QCOMPARE(runReportText(report, QStringLiteral("/r.csv")), text);
-        QVERIFY(runReportText(report, QString(), QStringLiteral("disk full"))
-                    .endsWith(QStringLiteral("The report of this run could not be written: disk full")));
+        const QString unwritten = runReportText(report, QString(), QStringLiteral("disk full"));
+        QVERIFY(unwritten.endsWith(QStringLiteral("The report of this run could not be written: disk full")));
+        QVERIFY(!unwritten.contains(QStringLiteral("see the report")));
     }
 };
 

@@ -28,8 +28,11 @@ QString stopText(const SendReport &report)
     return text;
 }
 
+// At most so many numbers are named for a reason; the report holds them all.
+constexpr int kNamedPerReason = 10;
+
 // "Skipped, not ready within 10 s (2): 6282, 6284", one line per reason, in the order met.
-QStringList skippedLines(const std::vector<SkippedEntry> &skipped)
+QStringList skippedLines(const std::vector<SkippedEntry> &skipped, bool reportWritten)
 {
     std::vector<std::string> reasons;
     std::map<std::string, QStringList> entries;
@@ -39,11 +42,15 @@ QStringList skippedLines(const std::vector<SkippedEntry> &skipped)
         entries[skip.reason] << QString::fromStdString(skip.entry);
     }
     QStringList lines;
-    for (const std::string &reason : reasons)
-        lines << formText("Skipped, %1 (%2): %3")
-                     .arg(QString::fromStdString(reason))
-                     .arg(entries[reason].size())
-                     .arg(entries[reason].join(QStringLiteral(", ")));
+    for (const std::string &reason : reasons) {
+        const QStringList &numbers = entries[reason];
+        QString named = numbers.mid(0, kNamedPerReason).join(QStringLiteral(", "));
+        const int more = numbers.size() - kNamedPerReason;
+        if (more > 0)
+            named += QLatin1Char(' ')
+                + (reportWritten ? formText("and %1 more (see the report)") : formText("and %1 more")).arg(more);
+        lines << formText("Skipped, %1 (%2): %3").arg(QString::fromStdString(reason)).arg(numbers.size()).arg(named);
+    }
     return lines;
 }
 
@@ -58,7 +65,7 @@ QString runReportText(const SendReport &report, const QString &reportFile, const
         lines << formText("All %1 sent.").arg(report.sent);
     else
         lines << formText("The send run is done: %1 sent, %2 skipped.").arg(report.sent).arg(report.skipped.size());
-    lines << skippedLines(report.skipped);
+    lines << skippedLines(report.skipped, !reportFile.isEmpty());
     if (!reportFile.isEmpty())
         lines << formText("The report of this run: %1").arg(reportFile);
     else if (!reportProblem.isEmpty())
