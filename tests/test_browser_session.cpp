@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <fstream>
 
@@ -69,15 +71,17 @@ private slots:
         QVERIFY(waitUntilGone(profile.path()).isEmpty());
     }
 
-    void browserRunsWithTheSixArguments()
+    void browserRunsWithItsArguments()
     {
         const qint64 driver = session->driverProcessId();
         const QList<qint64> browsers = childProcesses(driver);
         QVERIFY(!browsers.isEmpty());
         const QStringList arguments = commandLine(browsers.first());
         for (const char *expected :
-             {"--silent", "--disable-notifications", "--disable-infobars", "--no-sandbox", "--disable-popup-blocking"})
+             {"--silent", "--disable-notifications", "--disable-infobars", "--disable-popup-blocking"})
             QVERIFY2(arguments.contains(QString::fromLatin1(expected)), expected);
+        // Without its sandbox only where it cannot have one: as root.
+        QCOMPARE(arguments.contains(QStringLiteral("--no-sandbox")), ::geteuid() == 0);
         QVERIFY(arguments.contains(QStringLiteral("--user-data-dir=") + profile.path()));
         QCOMPARE(QString::fromStdString(session->capabilities()["chrome"].value("userDataDir", "")), profile.path());
     }
@@ -105,10 +109,30 @@ private slots:
         std::ifstream file(log.toStdString());
         const auto request = nlohmann::json::parse(file);
         const auto args = request["capabilities"]["alwaysMatch"]["goog:chromeOptions"]["args"];
-        const std::vector<std::string> expected{
-            "--silent",     "--disable-notifications",  "--disable-infobars",
-            "--no-sandbox", "--disable-popup-blocking", "user-data-dir=/some/profile"};
-        QCOMPARE(args.get<std::vector<std::string>>(), expected);
+        QCOMPARE(args.get<std::vector<std::string>>(), browserArguments("user-data-dir=/some/profile"));
+    }
+
+    void theSandboxIsOffOnlyWhenItMustBe_data()
+    {
+        QTest::addColumn<bool>("sandboxed");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addRow("sandboxed") << true
+                                   << QStringList{"--silent", "--disable-notifications", "--disable-infobars",
+                                                  "--disable-popup-blocking", "user-data-dir=/p"};
+        QTest::addRow("as root") << false
+                                 << QStringList{"--silent",     "--disable-notifications",  "--disable-infobars",
+                                                "--no-sandbox", "--disable-popup-blocking", "user-data-dir=/p"};
+    }
+
+    void theSandboxIsOffOnlyWhenItMustBe()
+    {
+        QFETCH(bool, sandboxed);
+        QFETCH(QStringList, arguments);
+        QStringList made;
+        for (const std::string &argument : browserArguments("user-data-dir=/p", sandboxed))
+            made << QString::fromStdString(argument);
+        QCOMPARE(made, arguments);
+        QCOMPARE(browserArguments("user-data-dir=/p") == browserArguments("user-data-dir=/p", false), ::geteuid() == 0);
     }
 
     void waitsReactToChangesAndTimeOut_data()

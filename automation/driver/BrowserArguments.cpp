@@ -1,11 +1,21 @@
 #include "automation/driver/BrowserArguments.h"
 
+#include "automation/system/BrowserSandbox.h"
 #include "automation/system/ProfileFolder.h"
 
 std::vector<std::string> browserArguments(const std::string &profileArgument)
 {
-    return {"--silent",     "--disable-notifications",  "--disable-infobars",
-            "--no-sandbox", "--disable-popup-blocking", profileArgument};
+    return browserArguments(profileArgument, !browserSandboxUnavailable());
+}
+
+std::vector<std::string> browserArguments(const std::string &profileArgument, bool sandboxed)
+{
+    std::vector<std::string> arguments{"--silent", "--disable-notifications", "--disable-infobars"};
+    if (!sandboxed)
+        arguments.push_back("--no-sandbox");
+    arguments.push_back("--disable-popup-blocking");
+    arguments.push_back(profileArgument);
+    return arguments;
 }
 
 std::string defaultProfileArgument()
