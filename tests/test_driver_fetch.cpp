@@ -162,6 +162,10 @@ private slots:
                                                           << "untrusted download address";
         QTest::addRow("downloaded driver reports another version") << "wrong version"
                                                                    << "does not report version";
+        QTest::addRow("index fields of another type") << "numbers for texts"
+                                                      << "is not the Chrome for Testing index as it is known";
+        QTest::addRow("driver entry too large to unpack") << "oversized"
+                                                          << "65 MB, larger than any ChromeDriver";
     }
 
     void notFetched()
@@ -183,6 +187,10 @@ private slots:
             index->serve(DriverIndexStandIn::Serve::ForeignAddress);
         if (situation == "wrong version")
             index->serve(DriverIndexStandIn::Serve::WrongVersionZip);
+        if (situation == "numbers for texts")
+            index->serve(DriverIndexStandIn::Serve::NumbersForTexts);
+        if (situation == "oversized")
+            index->serve(DriverIndexStandIn::Serve::OversizedZip);
 
         try {
             provideDriver(values);

@@ -50,6 +50,11 @@ std::string DriverDownload::run()
         } catch (const WebDriverError &error) {
             failure_ = error.what();
             failureCode_ = error.code();
+        } catch (const std::exception &error) {
+            // Whatever else fails in the download is a failed start-up, never the program's end.
+            failure_ = std::string("the ChromeDriver download failed: ") + error.what();
+        } catch (...) {
+            failure_ = "the ChromeDriver download failed";
         }
         emit ended();
     });

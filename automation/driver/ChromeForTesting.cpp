@@ -64,9 +64,16 @@ ChromeForTesting::Driver ChromeForTesting::find(const ChromeVersion &browser, co
             throw WebDriverError("", indexAddress_ + name + " is not the Chrome for Testing index");
         return index.at(key);
     };
-    Driver driver = driverIn(list(kByBuild, "builds").value(browser.buildText(), json()), platform);
-    if (driver.url.empty())
-        driver = driverIn(list(kByMilestone, "milestones").value(std::to_string(browser.major), json()), platform);
+    Driver driver;
+    try {
+        driver = driverIn(list(kByBuild, "builds").value(browser.buildText(), json()), platform);
+        if (driver.url.empty())
+            driver = driverIn(list(kByMilestone, "milestones").value(std::to_string(browser.major), json()), platform);
+    } catch (const json::exception &error) {
+        // A field of another type than the index's (a number for a version, say).
+        throw WebDriverError("",
+                             indexAddress_ + " is not the Chrome for Testing index as it is known: " + error.what());
+    }
     if (driver.url.empty() || driver.version.major != browser.major)
         throw WebDriverError("",
                              "the Chrome for Testing index lists no ChromeDriver " + std::to_string(browser.major)

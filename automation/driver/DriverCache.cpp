@@ -2,6 +2,7 @@
 
 #include "automation/AutomationErrors.h"
 #include "automation/driver/InstalledBrowser.h"
+#include "automation/system/FileSync.h"
 #include "automation/system/ProgramOutput.h"
 #include "automation/webdriver/DriverProcess.h"
 
@@ -91,7 +92,7 @@ std::string DriverCache::install(const ChromeVersion &version, const std::string
     QFile program(partial.filePath(name));
     if (!program.open(QIODevice::WriteOnly)
         || program.write(driver.data(), static_cast<qint64>(driver.size())) != static_cast<qint64>(driver.size())
-        || !program.flush())
+        || !program.flush() || !syncToDisk(program)) // on disk before the rename makes it the cached driver
         throw WebDriverError("", "cannot write the driver to " + folder_);
     program.close();
     program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup

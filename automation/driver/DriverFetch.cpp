@@ -11,6 +11,10 @@
 
 namespace {
 
+// ChromeDriver is some 20 MB unpacked; an entry that says it is far larger is not one, and
+// unpacking it would take that much memory.
+constexpr qint64 kMaxDriverBytes = 64 * 1024 * 1024;
+
 // The driver program inside a Chrome for Testing zip ("chromedriver-linux64/chromedriver"). Only
 // its bytes are taken: the names in the zip never become paths here.
 std::string driverInZip(const std::string &zip)
@@ -32,6 +36,11 @@ std::string driverInZip(const std::string &zip)
     for (const QZipReader::FileInfo &entry : reader.fileInfoList()) {
         if (!entry.isFile || entry.filePath.section(QLatin1Char('/'), -1) != name)
             continue;
+        if (entry.size > kMaxDriverBytes)
+            throw WebDriverError("",
+                                 "the " + name.toStdString() + " in the downloaded zip is "
+                                     + std::to_string(entry.size / (1024 * 1024))
+                                     + " MB, larger than any ChromeDriver");
         const QByteArray program = reader.fileData(entry.filePath);
         if (program.size() != entry.size || reader.status() != QZipReader::NoError)
             throw WebDriverError("", "the downloaded zip is incomplete or damaged");

@@ -89,32 +89,38 @@ DriverIndexStandIn::DriverIndexStandIn(const QString &driver, const QString &ver
                  [this](const httplib::Request &, httplib::Response &response) {
                      response.set_content(index(false).toStdString(), "application/json");
                  });
-    server_->Get(R"(/download/[^/]+/(linux64|win64)/chromedriver-[a-z0-9]+\.zip)",
-                 [this](const httplib::Request &request, httplib::Response &response) {
-                     const QByteArray zip = request.matches[1] == "linux64" ? linuxZip_ : windowsZip_;
-                     switch (serve_.load()) {
-                     case Serve::HtmlPage:
-                         response.set_content("<!DOCTYPE html><html><body>Sign in to continue</body></html>",
-                                              "text/html");
-                         return;
-                     case Serve::WrongVersionZip:
-                         response.set_content(wrongVersionZip_.toStdString(), "application/zip");
-                         return;
-                     case Serve::CutOffZip:
-                         response.set_content(zip.left(zip.size() / 2).toStdString(), "application/zip");
-                         return;
-                     case Serve::SlowZip:
-                         response.set_content_provider(static_cast<size_t>(zip.size()), "application/zip",
-                                                       [zip](size_t offset, size_t, httplib::DataSink &sink) {
-                                                           std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                                                           const size_t length = std::min<size_t>(256 * 1024,
-                                                                                                  zip.size() - offset);
-                                                           return sink.write(zip.constData() + offset, length);
-                                                       });
-                         return;
-                     default: response.set_content(zip.toStdString(), "application/zip");
-                     }
-                 });
+    server_->Get(
+        R"(/download/[^/]+/(linux64|win64)/chromedriver-[a-z0-9]+\.zip)",
+        [this](const httplib::Request &request, httplib::Response &response) {
+            const QByteArray zip = request.matches[1] == "linux64" ? linuxZip_ : windowsZip_;
+            switch (serve_.load()) {
+            case Serve::HtmlPage:
+                response.set_content("<!DOCTYPE html><html><body>Sign in to continue</body></html>", "text/html");
+                return;
+            case Serve::WrongVersionZip:
+                response.set_content(wrongVersionZip_.toStdString(), "application/zip");
+                return;
+            case Serve::OversizedZip:
+                // Zeros: some 64 kB to send, 65 MB to unpack.
+                response.set_content(
+                    zipHolding("chromedriver-linux64/chromedriver", QByteArray(65 * 1024 * 1024, '\0')).toStdString(),
+                    "application/zip");
+                return;
+            case Serve::CutOffZip:
+                response.set_content(zip.left(zip.size() / 2).toStdString(), "application/zip");
+                return;
+            case Serve::SlowZip:
+                response.set_content_provider(static_cast<size_t>(zip.size()), "application/zip",
+                                              [zip](size_t offset, size_t, httplib::DataSink &sink) {
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                                  const size_t length = std::min<size_t>(256 * 1024,
+                                                                                         zip.size() - offset);
+                                                  return sink.write(zip.constData() + offset, length);
+                                              });
+                return;
+            default: response.set_content(zip.toStdString(), "application/zip");
+            }
+        });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         throw std::runtime_error("the index stand-in cannot listen");
@@ -162,6 +168,13 @@ QByteArray DriverIndexStandIn::index(bool byBuild) const
                                          R"({"platform":"win64","url":"%3"}]}})")
                               .arg(version_, download.arg("linux64"), download.arg("win64"));
     const QStringList parts = version_.split('.');
+    if (serve_ == Serve::NumbersForTexts) {
+        const QString numbers = QStringLiteral(R"({"version":120,"downloads":{"chromedriver":[{"platform":"linux64",)"
+                                               R"("url":7},{"platform":"win64","url":7}]}})");
+        return QStringLiteral(R"({"builds":{"%1":%2},"milestones":{"%3":%2}})")
+            .arg(parts.mid(0, 3).join('.'), numbers, parts.at(0))
+            .toUtf8();
+    }
     if (byBuild) {
         const QString build = serve_ == Serve::MilestoneOnly ? QStringLiteral("1.2.3") : parts.mid(0, 3).join('.');
         return QStringLiteral(R"({"timestamp":"2026-12-01T00:00:00Z","builds":{"%1":%2}})").arg(build, entry).toUtf8();

@@ -25,6 +25,8 @@ public:
         MilestoneOnly, // the per-build list lacks the build: found by major version
         ForeignAddress, // the index names a download on a host that is not ours
         WrongVersionZip, // a well-formed zip whose driver reports another version
+        NumbersForTexts, // an index whose versions and addresses are numbers, not texts
+        OversizedZip, // a zip whose driver entry unpacks to 65 MB
     };
 
     // `driver` is the program put into the zip; its --version must name `version`.
