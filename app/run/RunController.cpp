@@ -26,6 +26,7 @@ RunController::RunController(const Settings &settings, QListWidget *list, Browse
     , browser_(browser)
     , marks_(list)
     , journal_(settings, list, marks_)
+    , history_(journal_.folder())
     , job_(browser)
     , runner_(job_, settings)
     , importer_(settings, job_)
@@ -52,6 +53,27 @@ SendPlan RunController::plan() const
     return SendPlan(marks);
 }
 
+QList<PastSend> RunController::alreadySent(const QList<int> &rows, const QString &message, const QString &attachment)
+{
+    const QByteArray fingerprint = SendHistory::fingerprint(message, attachment);
+    QList<PastSend> sends;
+    for (int row : rows) {
+        const QString number = list_->item(row)->text();
+        if (const std::optional<QDateTime> at = history_.lastSent(number, fingerprint))
+            sends.append({row, number, *at});
+    }
+    return sends;
+}
+
+void RunController::markSentBefore(const QList<PastSend> &sends)
+{
+    for (const PastSend &send : sends) {
+        const QDateTime at = send.at.toOffsetFromUtc(send.at.offsetFromUtc());
+        marks_.set(send.row, EntryMark::Sent, tr("got this message before"), at.toString(Qt::ISODate));
+    }
+    listChanged();
+}
+
 void RunController::startRun(const QList<int> &rows, const QString &message, const QString &attachment)
 {
     if (isBusy() || rows.isEmpty())
@@ -64,6 +86,11 @@ void RunController::startRun(const QList<int> &rows, const QString &message, con
     runSkipped_ = 0;
     runSent_ = 0;
     runWithFile_ = !attachment.isEmpty();
+    runFingerprint_ = SendHistory::fingerprint(message, attachment);
+    historyProblem_.clear();
+    runNumbers_.clear();
+    for (int row : rows)
+        runNumbers_ << list_->item(row)->text();
     restedSeconds_ = 0;
     runClock_.start();
     const QDate today = QDate::currentDate();
@@ -98,8 +125,16 @@ QList<int> RunController::allRows() const
 
 void RunController::record(int index, SendEvent event, const std::string &reason)
 {
-    if (event == SendEvent::Sent || event == SendEvent::MaybeSent)
-        daily_->countSent(QDateTime::currentDateTime());
+    if (event == SendEvent::Sent || event == SendEvent::MaybeSent) {
+        const QDateTime now = QDateTime::currentDateTime();
+        daily_->countSent(now);
+        const QString problem = history_.record(runNumbers_.value(index), runFingerprint_, now);
+        if (!problem.isEmpty() && historyProblem_.isEmpty()) {
+            // Without the history the next list could send this message here again.
+            historyProblem_ = problem;
+            runner_.stop();
+        }
+    }
     // runRows_ holds still while the run lasts: only the window's thread changes it, between runs.
     if (!journal_.record(runRows_.value(index, -1), markFor(event), QString::fromStdString(reason)))
         runner_.stop(); // without its journal the run could not be picked up after a crash
@@ -150,6 +185,9 @@ void RunController::runFinished(const SendReport &report, const QString &failure
         const QString problem = writeRunReport(reportPath_, journal_.entriesAt(runRows_));
         emit runEnded(report, problem.isEmpty() ? reportPath_ : QString(), problem,
                       journal_.failed() ? journal_.problem() : QString());
+        if (!historyProblem_.isEmpty())
+            emit message(tr("The send history %1 could not be written, so the run was stopped: %2")
+                             .arg(history_.path(), historyProblem_));
     } else {
         // The browser could not be opened again: nothing ran, and every mark stays as it was.
         emit message(failure);

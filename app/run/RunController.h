@@ -6,6 +6,7 @@
 #include "app/run/EntryMarks.h"
 #include "app/run/GroupImporter.h"
 #include "app/run/JournalKeeper.h"
+#include "app/run/SendHistory.h"
 #include "app/run/SendPlan.h"
 #include "app/run/SendRunner.h"
 #include "automation/Settings.h"
@@ -19,6 +20,13 @@
 #include <optional>
 
 class QListWidget;
+
+// A number of the list that already got the message, by the send history.
+struct PastSend {
+    int row = -1;
+    QString number;
+    QDateTime at; // the last time it got it
+};
 
 // The life of the work behind the window: send runs and group imports on the browser's
 // thread, one at a time, and the marks they leave on the list, which the journal keeps. The
@@ -43,8 +51,15 @@ public:
     // JournalKeeper::restore).
     std::optional<RunState> restoreLastRun() { return journal_.restore(); }
 
+    // Why the send history could not be read at start, or empty.
+    QString historyProblem() const { return history_.problem(); }
+
     // What the next send run may go to, from the marks the earlier runs left.
     SendPlan plan() const;
+    // The rows among `rows` whose numbers already got this message and file, by the history.
+    QList<PastSend> alreadySent(const QList<int> &rows, const QString &message, const QString &attachment);
+    // Marks them sent, as the history says they are: no plan offers them again.
+    void markSentBefore(const QList<PastSend> &sends);
     // Starts a send run to these rows of the list; nothing else may be running.
     void startRun(const QList<int> &rows, const QString &message, const QString &attachment);
     // Ends what runs at its next safe point; a driver that hangs is given up on after a while.
@@ -88,6 +103,7 @@ private:
     Browser &browser_;
     EntryMarks marks_;
     JournalKeeper journal_;
+    SendHistory history_;
     BrowserJob job_;
     SendRunner runner_;
     GroupImporter importer_;
@@ -98,6 +114,10 @@ private:
     int runSkipped_ = 0;
     int runSent_ = 0;
     bool runWithFile_ = false;
+    // The run's numbers and message, as the history keeps them; read on the run's thread.
+    QStringList runNumbers_;
+    QByteArray runFingerprint_;
+    QString historyProblem_; // set on the run's thread when the history could not be written
     QString reportPath_;
     // The daily limit: what today sent before the run, then (on the run's thread) with the run.
     int sentTodayBefore_ = 0;

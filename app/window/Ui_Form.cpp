@@ -4,6 +4,7 @@
 #include "app/settings/SettingsFile.h"
 #include "app/window/CloseSequence.h"
 #include "app/window/FileDialog.h"
+#include "app/window/RepeatQuestion.h"
 #include "app/window/ResumeQuestion.h"
 #include "app/window/RunReportText.h"
 #include "app/window/RunTitle.h"
@@ -16,7 +17,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QTextEdit>
+
+#include <algorithm>
 
 Ui_Form::Ui_Form(Settings settings)
     : settings_(std::move(settings))
@@ -108,6 +112,11 @@ void Ui_Form::setupUi(QWidget *Form)
     driver.awaitStart();
 
     uploadF = false;
+    if (!controller_->historyProblem().isEmpty())
+        showError(QCoreApplication::translate("Form",
+                                              "The send history could not be read, so earlier messages "
+                                              "are not known to it: %1")
+                      .arg(controller_->historyProblem()));
     // What a run left when the program ended unseen comes back: the list, its marks, the
     // message and the file.
     if (const std::optional<RunState> restored = controller_->restoreLastRun()) {
@@ -195,8 +204,28 @@ void Ui_Form::sendMessage()
         return;
     // Once a run left marks, the operator says what to send next.
     const SendPlan plan = controller_->plan();
-    const QList<int> rows = plan.needsQuestion() ? plan.rows(ResumeQuestion::ask(this, plan)) : plan.all();
-    controller_->startRun(rows, textEdit->toPlainText(), uploadF ? openFiles2 : QString());
+    QList<int> rows = plan.needsQuestion() ? plan.rows(ResumeQuestion::ask(this, plan)) : plan.all();
+    const QString message = textEdit->toPlainText();
+    const QString attachment = uploadF ? openFiles2 : QString();
+    // Numbers that got this very message before, in any list on any day, get it again only
+    // when the operator says so.
+    const QList<PastSend> before = controller_->alreadySent(rows, message, attachment);
+    if (!before.isEmpty()) {
+        switch (RepeatQuestion::ask(this, before)) {
+        case RepeatQuestion::Answer::LeaveOut: {
+            QSet<int> leftOut;
+            for (const PastSend &send : before)
+                leftOut.insert(send.row);
+            rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return leftOut.contains(row); }),
+                       rows.end());
+            controller_->markSentBefore(before);
+            break;
+        }
+        case RepeatQuestion::Answer::SendAgain: break;
+        case RepeatQuestion::Answer::Cancel: return;
+        }
+    }
+    controller_->startRun(rows, message, attachment);
 }
 
 void Ui_Form::groupLoad()

@@ -3,6 +3,7 @@
 #include "FakeWebClient.h"
 
 #include "app/Application.h"
+#include "app/window/RepeatQuestion.h"
 #include "app/window/Ui_Form.h"
 
 #include <QAbstractButton>
@@ -40,6 +41,9 @@ struct OpenWindow {
 
     explicit OpenWindow(Settings settings)
     {
+        // Tests send the same message to the same numbers again and again; those about the
+        // send history take this back.
+        RepeatQuestion::setStandingAnswer(RepeatQuestion::Answer::SendAgain);
         settings.profileFolder = profile.path().toStdString();
         if (settings.runsFolder.empty())
             settings.runsFolder = runs.path().toStdString();

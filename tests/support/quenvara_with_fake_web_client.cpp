@@ -17,6 +17,7 @@
 #include "app/Application.h"
 #include "app/ApplicationAttributes.h"
 #include "app/window/FileDialog.h"
+#include "app/window/RepeatQuestion.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
     setApplicationAttributes();
     QApplication application(argc, argv);
     FakeWebClient web;
+    // The tests that run this program send again without being asked.
+    RepeatQuestion::setStandingAnswer(RepeatQuestion::Answer::SendAgain);
     Settings settings;
     settings.baseAddress = web.baseAddress();
     settings.driverIndexAddress = OpenWindow::kNoDriverIndex;

@@ -1,0 +1,131 @@
+#include "FakeWebClient.h"
+#include "OpenWindow.h"
+
+#include "app/window/FileDialog.h"
+#include "app/window/RepeatQuestion.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+using Answer = RepeatQuestion::Answer;
+
+// The same message never reaches a number twice across lists and restarts unless the operator
+// says so: the send history, through the window, against the real browser.
+class TestRepeatSends : public QObject {
+    Q_OBJECT
+
+    FakeWebClient web;
+    QTemporaryDir files;
+    QTemporaryDir runs; // shared by the windows of a test, as by the program's starts
+
+    std::unique_ptr<OpenWindow> openWindow()
+    {
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.runsFolder = runs.path().toStdString();
+        auto window = std::make_unique<OpenWindow>(settings);
+        RepeatQuestion::setStandingAnswer(std::nullopt); // every question here is answered on purpose
+        window->ui->textEdit->setPlainText(QStringLiteral("Hello"));
+        return window;
+    }
+
+    // Load Number with a file of these numbers.
+    void load(Ui_Form &ui, const QByteArray &numbers)
+    {
+        const QString path = files.filePath(QStringLiteral("numbers.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(numbers);
+        file.close();
+        FileDialog::setNextAnswer(path);
+        ui.pushButton->click();
+    }
+
+    QStringList sendNow(Ui_Form &ui)
+    {
+        web.clear();
+        if (!clickAndWait(ui, ui.pushButton_2))
+            QTest::qFail("the send run did not end", __FILE__, __LINE__);
+        return phonesOf(web.events("message"));
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(runs.filePath(QStringLiteral("history.tsv")));
+        RepeatQuestion::setNextAnswer(std::nullopt);
+    }
+
+    void aReloadedOverlappingListAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("marks");
+        QTest::addRow("leave them out") << int(Answer::LeaveOut) << QStringList{"6283"} << QStringList{"Sent", "Sent"};
+        QTest::addRow("send again") << int(Answer::SendAgain) << QStringList{"6282", "6283"}
+                                    << QStringList{"Sent", "Sent"};
+        QTest::addRow("cancel") << int(Answer::Cancel) << QStringList{} << QStringList{"", ""};
+    }
+
+    void aReloadedOverlappingListAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, marks);
+        const auto window = openWindow();
+        Ui_Form &ui = *window->ui;
+        load(ui, "6281\n6282\n");
+        QCOMPARE(sendNow(ui), (QStringList{"6281", "6282"}));
+
+        load(ui, "6282\n6283\n"); // a new list that shares a number
+        RepeatQuestion::setNextAnswer(Answer(answer));
+        QCOMPARE(sendNow(ui), sent);
+        QVERIFY2(RepeatQuestion::lastText().startsWith(
+                     QStringLiteral("1 of these numbers already got this message (last on ")),
+                 qPrintable(RepeatQuestion::lastText()));
+        QVERIFY(RepeatQuestion::lastText().endsWith(QStringLiteral("):\n6282")));
+        QCOMPARE(marksOf(ui), marks);
+        if (answer == int(Answer::LeaveOut))
+            QVERIFY(ui.listView->item(0)->toolTip().contains(QStringLiteral("got this message before")));
+    }
+
+    // A changed text or file is another message: no question.
+    void anotherMessageGoesWithoutAQuestion()
+    {
+        const auto window = openWindow();
+        Ui_Form &ui = *window->ui;
+        load(ui, "6281\n");
+        QCOMPARE(sendNow(ui), QStringList{"6281"});
+        load(ui, "6281\n");
+        ui.textEdit->setPlainText(QStringLiteral("Hello again"));
+        RepeatQuestion::setNextAnswer(Answer::Cancel); // were it asked, nothing would go out
+        QCOMPARE(sendNow(ui), QStringList{"6281"});
+
+        const QString price = files.filePath(QStringLiteral("price.txt"));
+        QFile file(price);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("list 1");
+        file.close();
+        ui.uploadF = true;
+        ui.openFiles2 = price;
+        load(ui, "6281\n");
+        QCOMPARE(sendNow(ui), QStringList{"6281"});
+    }
+
+    void aRestartRemembers()
+    {
+        {
+            const auto window = openWindow();
+            load(*window->ui, "6281\n6282\n");
+            QCOMPARE(sendNow(*window->ui), (QStringList{"6281", "6282"}));
+        }
+        const auto later = openWindow();
+        load(*later->ui, "6282\n6281\n6284\n");
+        RepeatQuestion::setNextAnswer(Answer::LeaveOut);
+        QCOMPARE(sendNow(*later->ui), QStringList{"6284"});
+        QVERIFY(RepeatQuestion::lastText().startsWith(QStringLiteral("2 of these numbers already got this message")));
+        QVERIFY(RepeatQuestion::lastText().endsWith(QStringLiteral("):\n6282, 6281")));
+    }
+};
+
+QTEST_MAIN(TestRepeatSends)
+#include "test_repeat_sends.moc"
