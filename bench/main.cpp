@@ -2,6 +2,7 @@
 // Prints one table of figures; --markdown FILE also writes it there, --quick takes fewer samples.
 
 #include "Figures.h"
+#include "HistoryFigures.h"
 #include "ProcessInfo.h"
 #include "SessionFigures.h"
 #include "WindowFigures.h"
@@ -173,6 +174,15 @@ void addWindowRows(Table &table, const WindowFigures &w)
                "+" + mib(w.resident1MKiB - w.residentIdleKiB) + " MiB", "", ""});
 }
 
+void addHistoryRows(Table &table, const HistoryFigures &h)
+{
+    table.section("Send history of " + std::to_string(h.messages) + " messages");
+    table.add({"Read at start (once)", "1", fixed(h.openMs), "", "ms", "", "", "", ""});
+    table.add({"Send Message's check of " + std::to_string(h.messages) + " numbers against it", "1", fixed(h.checkMs),
+               "", "ms", "", "", "≤ 200 ms", yesNo(h.checkMs >= 0 && h.checkMs <= 200)});
+    table.add({"One message recorded, on disk", "20", fixed(h.recordMs, 2), "", "ms", "", "", "", ""});
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -211,6 +221,7 @@ int main(int argc, char *argv[])
         addCpuRows(table, session);
         addSendRows(table, session);
         addWindowRows(table, window);
+        addHistoryRows(table, measureHistory());
 
         std::string text = "# Quenvara benchmark\n\n" + machineLines(session, loadAtStart) + "\n" + table.markdown();
         text += "\nReaction is measured on the wall clock both sides read: the page notes "

@@ -37,16 +37,22 @@ private slots:
         const QByteArray hello = SendHistory::fingerprint(QStringLiteral("Hello"), QString());
         QFile file(runs.filePath(QStringLiteral("history.tsv")));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("2025-12-15T09:00:00+07:00\t6281\t" + hello + "\n"); // a year and a day before
-        file.write("2025-12-17T09:00:00+07:00\t6282\t" + hello + "\n");
-        file.write("2026-12-16T09:00:00+07:00\t6283\t" + hello.left(10)); // cut off by a crash
+        file.write("2025-12-15T02:00:00Z\t6281\t" + hello + "\n"); // a year and a day before
+        file.write("2025-12-17T02:00:00Z\t6282\t" + hello + "\n");
+        file.write("2026-12-16T01:00:00Z\t6284\t" + hello.left(10) + "\n"); // not a whole line
+        file.write("2026-12-16T02:00:00Z\t6285\t" + hello + "\n");
+        file.write("2026-12-16T02:00:00Z\t6283\t" + hello.left(10)); // cut off by a crash
         file.close();
         const SendHistory history(runs.path(), QDateTime::fromString("2026-12-16T09:00:00+07:00", Qt::ISODate));
         QCOMPARE(history.lastSent(QStringLiteral("6281"), hello), std::nullopt);
         QVERIFY(history.lastSent(QStringLiteral("6282"), hello));
         QCOMPARE(history.lastSent(QStringLiteral("6283"), hello), std::nullopt);
+        QCOMPARE(history.lastSent(QStringLiteral("6284"), hello), std::nullopt);
+        QCOMPARE(history.lastSent(QStringLiteral("6285"), hello),
+                 QDateTime::fromString("2026-12-16T02:00:00Z", Qt::ISODate));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), "2025-12-17T09:00:00+07:00\t6282\t" + hello + "\n");
+        QCOMPARE(file.readAll(),
+                 "2025-12-17T02:00:00Z\t6282\t" + hello + "\n2026-12-16T02:00:00Z\t6285\t" + hello + "\n");
     }
 
     void theSameMessageIsTheSameTextAndFileBytes()

@@ -18,9 +18,9 @@ QString oneField(QString number)
         .replace(QLatin1Char('\r'), QLatin1Char(' '));
 }
 
-QString timeText(const QDateTime &at)
+QByteArray timeText(const QDateTime &at)
 {
-    return at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODate);
+    return at.toUTC().toString(Qt::ISODate).toLatin1();
 }
 
 } // namespace
@@ -51,9 +51,9 @@ QByteArray SendHistory::fingerprint(const QString &text, const QString &attachme
     return hash.result().toHex();
 }
 
-QString SendHistory::key(const QString &number, const QByteArray &fingerprint)
+QByteArray SendHistory::key(const QString &number, const QByteArray &fingerprint)
 {
-    return oneField(number) + QLatin1Char('\t') + QLatin1String(fingerprint);
+    return oneField(number).toUtf8() + '\t' + fingerprint;
 }
 
 void SendHistory::read(const QDateTime &now)
@@ -65,24 +65,40 @@ void SendHistory::read(const QDateTime &now)
         problem_ = file.errorString();
         return;
     }
-    const QDateTime cutoff = now.addYears(-1);
+    const QByteArray all = file.readAll();
+    file.close();
+    const QByteArray cutoff = timeText(now.addYears(-1));
+    // Until a line is dropped the kept lines are the file's first unchangedEnd bytes; after,
+    // they are copied.
+    int unchangedEnd = 0;
     QByteArray kept;
     bool pruned = false;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        const QList<QByteArray> fields = line.trimmed().split('\t');
-        const QDateTime at = QDateTime::fromString(QString::fromLatin1(fields.value(0)), Qt::ISODate);
+    for (int start = 0; start < all.size();) {
         // A line cut off by a crash has no line end; one a year old is no longer kept.
-        if (!line.endsWith('\n') || fields.size() != 3 || fields[2].size() != 64 || !at.isValid() || at < cutoff) {
+        const int end = all.indexOf('\n', start);
+        const int tab = end < 0 ? -1 : all.indexOf('\t', start);
+        const bool fields = tab >= 0 && tab < end;
+        const QByteArray time = fields ? all.mid(start, tab - start) : QByteArray();
+        const QByteArray rest = fields ? all.mid(tab + 1, end - tab - 1) : QByteArray();
+        const int fingerprintAt = rest.lastIndexOf('\t');
+        const bool good = fields && time.size() == cutoff.size() && time >= cutoff && fingerprintAt >= 0
+            && rest.size() - fingerprintAt - 1 == 64;
+        if (good) {
+            QByteArray &last = last_[rest];
+            if (last < time)
+                last = time;
+            if (pruned)
+                kept += all.mid(start, end + 1 - start);
+            else
+                unchangedEnd = end + 1;
+        } else if (!pruned) {
             pruned = true;
-            continue;
+            kept = all.left(unchangedEnd);
         }
-        kept += line;
-        QDateTime &last = last_[key(QString::fromUtf8(fields[1]), fields[2])];
-        if (!last.isValid() || last < at)
-            last = at;
+        if (end < 0)
+            break;
+        start = end + 1;
     }
-    file.close();
     if (!pruned)
         return;
     QSaveFile shorter(path());
@@ -96,19 +112,19 @@ std::optional<QDateTime> SendHistory::lastSent(const QString &number, const QByt
     const auto found = last_.constFind(key(number, fingerprint));
     if (found == last_.constEnd())
         return std::nullopt;
-    return *found;
+    return QDateTime::fromString(QString::fromLatin1(*found), Qt::ISODate);
 }
 
 QString SendHistory::record(const QString &number, const QByteArray &fingerprint, const QDateTime &at)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    last_[key(number, fingerprint)] = at;
+    last_[key(number, fingerprint)] = timeText(at);
     if (!file_.isOpen()) {
         file_.setFileName(path());
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Append))
             return file_.errorString();
     }
-    const QByteArray line = timeText(at).toLatin1() + '\t' + oneField(number).toUtf8() + '\t' + fingerprint + '\n';
+    const QByteArray line = timeText(at) + '\t' + key(number, fingerprint) + '\n';
     if (file_.write(line) != line.size() || !syncToDisk(file_))
         return file_.errorString();
     return QString();

@@ -12,9 +12,9 @@
 
 // Every message that went out (sent, or maybe sent), across runs, lists and restarts, so that
 // nothing goes to a number twice unless the operator says so. Kept in the runs folder as
-// history.tsv, one line a message: the time (ISO 8601 with the offset from UTC), the number as
-// sent, and the message's fingerprint. Each line is on disk before the run goes on; lines older
-// than a year are dropped when the history is opened.
+// history.tsv, one line a message: the time (ISO 8601 in UTC, so that the text sorts as the
+// time does), the number as sent, and the message's fingerprint. Each line is on disk before
+// the run goes on; lines older than a year are dropped when the history is opened.
 class SendHistory {
 public:
     // Reads the history in `folder`; one that cannot be read starts empty (problem() says why).
@@ -34,11 +34,13 @@ public:
 
 private:
     void read(const QDateTime &now);
-    static QString key(const QString &number, const QByteArray &fingerprint);
+    static QByteArray key(const QString &number, const QByteArray &fingerprint);
 
     QString folder_;
     QString problem_;
     QFile file_;
     mutable std::mutex mutex_;
-    QHash<QString, QDateTime> last_; // number and fingerprint → the last time
+    // "number<tab>fingerprint" → the last time, as the file holds both: 100,000 lines are read
+    // without a QString or QDateTime made for each.
+    QHash<QByteArray, QByteArray> last_;
 };
