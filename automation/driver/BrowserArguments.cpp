@@ -12,8 +12,8 @@ std::vector<std::string> browserArguments(const std::string &profileArgument, bo
 {
     std::vector<std::string> arguments{"--silent", "--disable-notifications", "--disable-infobars"};
     if (!sandboxed)
-        arguments.push_back("--no-sandbox");
-    arguments.push_back("--disable-popup-blocking");
+        arguments.emplace_back("--no-sandbox");
+    arguments.emplace_back("--disable-popup-blocking");
     arguments.push_back(profileArgument);
     return arguments;
 }
