@@ -24,14 +24,20 @@ QStringList parseNumbers(const QString &text)
     return entries;
 }
 
-QStringList readNumbersFile(const QString &path)
+void openNumbersFile(QFile &file)
 {
-    const QString name = QDir::toNativeSeparators(path);
-    if (QFileInfo(path).isDir())
+    const QString name = QDir::toNativeSeparators(file.fileName());
+    if (QFileInfo(file.fileName()).isDir())
         throw NumbersFileError(QStringLiteral("\"%1\" is a folder, not a numbers file.").arg(name).toStdString());
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw NumbersFileError(QStringLiteral("Cannot open \"%1\": %2.").arg(name, file.errorString()).toStdString());
+}
+
+QString readNumbersText(const QString &path)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    QFile file(path);
+    openNumbersFile(file);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw NumbersFileError(QStringLiteral("Cannot read \"%1\": %2.").arg(name, file.errorString()).toStdString());
@@ -57,11 +63,16 @@ QStringList readNumbersFile(const QString &path)
     // NUL is checked on the decoded text: UTF-16 has NUL bytes in every ASCII character, but a
     // NUL character means binary data in any encoding.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    const QString text = codec->toUnicode(bytes.constData() + markSize, bytes.size() - markSize, &state);
+    QString text = codec->toUnicode(bytes.constData() + markSize, bytes.size() - markSize, &state);
     if (text.contains(QChar(0)))
         throw NumbersFileError(
             QStringLiteral("\"%1\" is not a text file (it holds NUL characters).").arg(name).toStdString());
     if (state.invalidChars > 0 || state.remainingChars > 0)
         throw NumbersFileError(QStringLiteral("\"%1\" is not text in %2.").arg(name, encodingName).toStdString());
-    return parseNumbers(text);
+    return text;
+}
+
+QStringList readNumbersFile(const QString &path)
+{
+    return parseNumbers(readNumbersText(path));
 }

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+class QFile;
+
 // A numbers file that cannot be read; what() names the file and the cause.
 class NumbersFileError : public std::runtime_error {
 public:
@@ -19,3 +21,11 @@ QStringList parseNumbers(const QString &text);
 // LE or BE), else in the system's locale encoding. Throws NumbersFileError when the file
 // cannot be opened or is not text in that encoding.
 QStringList readNumbersFile(const QString &path);
+
+// The whole text of a numbers file, read and decoded as readNumbersFile does; for the readers of
+// other text formats, so that every list file is decoded alike.
+QString readNumbersText(const QString &path);
+
+// Opens file, named by its file name, for reading; throws NumbersFileError when it is a folder or
+// cannot be opened.
+void openNumbersFile(QFile &file);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+#include <QVector>
+
+// A table as a file holds it: its rows of cells in file order, each cell's text as written.
+// Rows whose cells are all blank are left out.
+using CellRows = QVector<QStringList>;
+
+inline bool isBlankRow(const QStringList &cells)
+{
+    for (const QString &cell : cells) {
+        for (const QChar c : cell) {
+            if (!c.isSpace())
+                return false;
+        }
+    }
+    return true;
+}
