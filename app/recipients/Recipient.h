@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/recipients/PhoneNumber.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One person of the list: the number as the file wrote it, how it reads, and the other columns
+// of its row.
+struct Recipient {
+    QString written;
+    PhoneReading phone;
+    QStringList fields; // one per header of its list, in the file's column order
+    QString name; // from the list's name column; empty when there is none
+};
+
+// A loaded list: its people in file order, each number once, and what the load did.
+struct RecipientList {
+    // The names of the columns the fields come from; empty for a file without a header.
+    QStringList headers;
+    QVector<Recipient> entries;
+    int duplicates = 0; // entries merged into an earlier one of the same number
+    int refused = 0; // entries kept in the list that no run ever sends to
+    int warned = 0;
+
+    // "250 numbers loaded; 3 duplicates merged; 2 refused (see the list)."
+    QString summary() const;
+    // Whether the load did more than read numbers: the operator is told what.
+    bool worthTelling() const { return duplicates > 0 || refused > 0 || warned > 0; }
+};

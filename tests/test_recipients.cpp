@@ -1,0 +1,291 @@
+// How list entries read as phone numbers, how a table's columns are told apart, and how the
+// message takes each entry's fields.
+#include "app/recipients/MessageTemplate.h"
+#include "app/recipients/PhoneNumber.h"
+#include "app/recipients/RecipientTable.h"
+
+#include <QtTest>
+
+class TestRecipients : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsNumbers_data();
+    void readsNumbers();
+    void tellsColumnsApart_data();
+    void tellsColumnsApart();
+    void mergesDuplicates();
+    void groupAddsOnlyNewNumbers();
+    void fillsPlaceholders_data();
+    void fillsPlaceholders();
+    void findsUnknownAndMissing();
+};
+
+void TestRecipients::readsNumbers_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("digits"); // empty: refused
+    QTest::addColumn<QString>("warning"); // a part of it; empty: none
+
+    // Today's lists, written with the country code, go as they are whatever the country.
+    QTest::newRow("ID, country code") << "ID"
+                                      << "6281234567890"
+                                      << "6281234567890"
+                                      << "";
+    QTest::newRow("GB, an Indonesian number") << "GB"
+                                              << "6281234567890"
+                                              << "6281234567890"
+                                              << "";
+    QTest::newRow("no country") << ""
+                                << "6281234567890"
+                                << "6281234567890"
+                                << "";
+    QTest::newRow("ID, local") << "ID"
+                               << "0812-3456-789"
+                               << "628123456789"
+                               << "";
+    QTest::newRow("ID, local in parentheses") << "ID"
+                                              << "(0812) 3456-789"
+                                              << "628123456789"
+                                              << "";
+    QTest::newRow("ID, dots and slash") << "ID"
+                                        << "0812.3456/789"
+                                        << "628123456789"
+                                        << "";
+    QTest::newRow("ID, plus") << "ID"
+                              << "+62 812-3456-789"
+                              << "628123456789"
+                              << "";
+    QTest::newRow("ID, 00") << "ID"
+                            << "0062 812 3456 789"
+                            << "628123456789"
+                            << "";
+    QTest::newRow("ID, fullwidth digits") << "ID" << QStringLiteral("０８１２ 3456 789") << "628123456789"
+                                          << "";
+    QTest::newRow("GB, London") << "GB"
+                                << "020 7946 0958"
+                                << "442079460958"
+                                << "";
+    QTest::newRow("GB, plus") << "GB"
+                              << "+44 20 7946 0958"
+                              << "442079460958"
+                              << "";
+    // Italy's leading 0 belongs to the number, unlike Indonesia's.
+    QTest::newRow("IT, Rome") << "IT"
+                              << "06 1234 5678"
+                              << "390612345678"
+                              << "";
+    QTest::newRow("IT, Rome abroad") << "ID"
+                                     << "390612345678"
+                                     << "390612345678"
+                                     << "";
+    QTest::newRow("US, local") << "US"
+                               << "1 202 555 0143"
+                               << "12025550143"
+                               << "";
+    QTest::newRow("DE, mobile") << "DE"
+                                << "0151 23456789"
+                                << "4915123456789"
+                                << "";
+    // Valid both ways: the international reading, and a warning with both.
+    QTest::newRow("DE, both ways") << "DE"
+                                   << "4915123456789"
+                                   << "4915123456789"
+                                   << "+494915123456789";
+    QTest::newRow("US, both ways") << "US"
+                                   << "(201) 555-0123"
+                                   << "2015550123"
+                                   << "+12015550123";
+    // Possible, but not in the library's data: sent, with a warning.
+    QTest::newRow("GB, unknown range") << "GB"
+                                       << "07700 900123"
+                                       << "447700900123"
+                                       << "does not know";
+    QTest::newRow("ID, unknown range") << "ID"
+                                       << "6299912345678"
+                                       << "6299912345678"
+                                       << "does not know";
+    QTest::newRow("letters") << "ID"
+                             << "Budi"
+                             << ""
+                             << "";
+    QTest::newRow("digits and letters") << "ID"
+                                        << "0812 CALL ME"
+                                        << ""
+                                        << "";
+    QTest::newRow("too short") << "ID"
+                               << "62812"
+                               << ""
+                               << "";
+    QTest::newRow("too short, plus") << "ID"
+                                     << "+62 812"
+                                     << ""
+                                     << "";
+    QTest::newRow("too long") << "ID"
+                              << "12345678901234567890"
+                              << ""
+                              << "";
+    QTest::newRow("local without a country") << ""
+                                             << "0812-3456-789"
+                                             << ""
+                                             << "";
+    QTest::newRow("a plus inside") << "ID"
+                                   << "0812+3456789"
+                                   << ""
+                                   << "";
+    QTest::newRow("only formatting") << "ID"
+                                     << " - ( ) "
+                                     << ""
+                                     << "";
+}
+
+void TestRecipients::readsNumbers()
+{
+    QFETCH(QString, country);
+    QFETCH(QString, entry);
+    QFETCH(QString, digits);
+    QFETCH(QString, warning);
+    const PhoneReading reading = readPhoneNumber(entry, country);
+    QCOMPARE(reading.digits, digits);
+    QCOMPARE(reading.refused(), digits.isEmpty());
+    if (reading.refused())
+        QVERIFY(reading.warning.isEmpty());
+    if (warning.isEmpty())
+        QCOMPARE(reading.warning, QString());
+    else
+        QVERIFY2(reading.warning.contains(warning), qPrintable(reading.warning));
+}
+
+void TestRecipients::tellsColumnsApart_data()
+{
+    QTest::addColumn<QVector<QStringList>>("rows");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("header names the phone")
+        << QVector<QStringList>{{"Nama", "No. HP", "Kota"},
+                                {"Budi", "0812-3456-789", "Bandung"},
+                                {"Sari", "+62 813 1111 2222", "Medan"}}
+        << QStringList{"Nama", "No. HP", "Kota"} << QStringList{"628123456789", "6281311112222"}
+        << QStringList{"Budi", "Sari"};
+    QTest::newRow("header names WhatsApp, name column by its header")
+        << QVector<QStringList>{{"Kota", "WhatsApp", "Name"}, {"Bandung", "0812-3456-789", "Budi"}}
+        << QStringList{"Kota", "WhatsApp", "Name"} << QStringList{"628123456789"} << QStringList{"Budi"};
+    // No header names a phone: the column whose cells read as numbers.
+    QTest::newRow("number column by its cells")
+        << QVector<QStringList>{{"Pelanggan", "Kontak"}, {"Budi", "0812-3456-789"}, {"Sari", "081311112222"}}
+        << QStringList{"Pelanggan", "Kontak"} << QStringList{"628123456789", "6281311112222"}
+        << QStringList{"Budi", "Sari"};
+    QTest::newRow("no header") << QVector<QStringList>{{"Budi", "0812-3456-789"}, {"Sari", "081311112222"}}
+                               << QStringList{} << QStringList{"628123456789", "6281311112222"} << QStringList{"", ""};
+    QTest::newRow("one column, no header")
+        << QVector<QStringList>{{"6281234567890"}, {"0812-3456-789"}} << QStringList{}
+        << QStringList{"6281234567890", "628123456789"} << QStringList{"", ""};
+    // A row without a number is no entry; one that is no number stays, refused.
+    QTest::newRow("blank and refused cells")
+        << QVector<QStringList>{{"Name", "Phone"}, {"Budi", ""}, {"Sari", "tanya dulu"}, {"Adi", "0812-3456-789"}}
+        << QStringList{"Name", "Phone"} << QStringList{"", "628123456789"} << QStringList{"Sari", "Adi"};
+}
+
+void TestRecipients::tellsColumnsApart()
+{
+    QFETCH(QVector<QStringList>, rows);
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, names);
+    const RecipientList list = recipientsOfTable(rows, QStringLiteral("ID"));
+    QCOMPARE(list.headers, headers);
+    QStringList gotNumbers;
+    QStringList gotNames;
+    for (const Recipient &entry : list.entries) {
+        gotNumbers << entry.phone.digits;
+        gotNames << entry.name;
+        QCOMPARE(entry.fields.isEmpty(), headers.isEmpty());
+    }
+    QCOMPARE(gotNumbers, numbers);
+    QCOMPARE(gotNames, names);
+}
+
+void TestRecipients::mergesDuplicates()
+{
+    const QVector<QStringList> rows{
+        {"Nama", "HP"},       {"Budi", "0812 3456 789"}, {"Budi lagi", "+62 812-3456-789"}, {"Sari", "abc"},
+        {"Sari lagi", "abc"}, {"Adi", "628123456789"},   {"Dewi", "0813 1111 2222"}};
+    const RecipientList list = recipientsOfTable(rows, QStringLiteral("ID"));
+    QCOMPARE(list.entries.size(), 4);
+    QCOMPARE(list.entries[0].name, QStringLiteral("Budi")); // the first one's fields are kept
+    QCOMPARE(list.entries[0].written, QStringLiteral("0812 3456 789"));
+    QCOMPARE(list.duplicates, 2);
+    QCOMPARE(list.refused, 2); // refused entries are never merged: each stays visible
+    QCOMPARE(list.summary(), QStringLiteral("2 numbers loaded; 2 duplicates merged; 2 refused (see the list)."));
+}
+
+void TestRecipients::groupAddsOnlyNewNumbers()
+{
+    RecipientList list = recipientsOfLines({"0812-3456-789", "6281311112222"}, QStringLiteral("ID"));
+    // A group's member line: numbers as WhatsApp writes them, names, blanks, other scripts.
+    const RecipientList members = recipientsOfLines(
+        {"+62 812-3456-789", "You", QStringLiteral("Анна"), "", "+62 857-1234-5678", "+62 857-1234-5678"},
+        QStringLiteral("ID"));
+    QCOMPARE(appendNewNumbers(list, members), 1);
+    QStringList numbers;
+    for (const Recipient &entry : list.entries)
+        numbers << entry.phone.digits;
+    QCOMPARE(numbers, (QStringList{"628123456789", "6281311112222", "6285712345678"}));
+}
+
+void TestRecipients::fillsPlaceholders_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("filled");
+    const QStringList headers{"Nama", " Kota ", "HP"};
+    QTest::newRow("none") << "Halo semua"
+                          << "Halo semua";
+    QTest::newRow("a field") << "Halo {Nama}!"
+                             << "Halo Budi!";
+    QTest::newRow("case and blanks") << "Halo { nama }, di {KOTA}"
+                                     << "Halo Budi, di Bandung";
+    QTest::newRow("the same twice") << "{Nama} {Nama}"
+                                    << "Budi Budi";
+    QTest::newRow("braces written") << "{{Nama}} is {Nama}; }} {{"
+                                    << "{Nama} is Budi; } {";
+    QTest::newRow("a lone brace") << "a { b"
+                                  << "a { b";
+    QTest::newRow("a lone closing brace") << "a } b"
+                                          << "a } b";
+    QTest::newRow("a brace inside") << "{Na{Nama}"
+                                    << "{NaBudi";
+}
+
+void TestRecipients::fillsPlaceholders()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, filled);
+    const QStringList headers{"Nama", " Kota ", "HP"};
+    const QStringList fields{"Budi", "Bandung", "0812"};
+    const MessageTemplate text(message);
+    QVERIFY(text.unknownNames(headers).isEmpty());
+    QVERIFY(text.hasValuesIn(headers, fields));
+    QCOMPARE(text.filledWith(headers, fields), filled);
+}
+
+void TestRecipients::findsUnknownAndMissing()
+{
+    const QStringList headers{"Nama", "HP"};
+    const MessageTemplate text(QStringLiteral("Halo {Nama}, {Kota} {kota} {Alamat}"));
+    QCOMPARE(text.unknownNames(headers), (QStringList{"Kota", "Alamat"}));
+    QCOMPARE(text.unknownNames({"nama", "kota", "alamat"}), QStringList());
+    // No header at all: every placeholder is unknown.
+    QCOMPARE(MessageTemplate(QStringLiteral("Halo {Nama}")).unknownNames({}), QStringList{"Nama"});
+
+    const MessageTemplate greeting(QStringLiteral("Halo {Nama}!"));
+    QVERIFY(!greeting.hasValuesIn(headers, {"  ", "0812"}));
+    QVERIFY(!greeting.hasValuesIn(headers, {})); // a member added from a group has no fields
+    // Sent with the field empty: no placeholder is left in what goes out.
+    QCOMPARE(greeting.filledWith(headers, {}), QStringLiteral("Halo !"));
+}
+
+QTEST_GUILESS_MAIN(TestRecipients)
+#include "test_recipients.moc"
