@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtGui/private/qzipwriter_p.h>
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +61,75 @@ void writeNumbersFile(const QString &path, int count)
     for (int i = 0; i < count; ++i)
         text += "62812" + QByteArray::number(10000000 + i) + '\n';
     file.write(text);
+}
+
+// A customer list as operators keep it: a name, a local number, a town; 0812-1000-0000 on.
+QString customerNumber(int i)
+{
+    const QString digits = QString::number(10000000 + i);
+    return QStringLiteral("0812-%1-%2").arg(digits.left(4), digits.mid(4));
+}
+
+QString tableFile(const QString &folder, const char *suffix)
+{
+    return QDir(folder).filePath(QStringLiteral("customers-100000.%1").arg(QLatin1String(suffix)));
+}
+
+// As Excel saves a CSV under an Indonesian locale: semicolons.
+void writeCsvFile(const QString &path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    QByteArray text = "Nama;No HP;Kota\r\n";
+    for (int i = 0; i < count; ++i)
+        text += "Pelanggan " + QByteArray::number(i) + ';' + customerNumber(i).toLatin1() + ";Bandung\r\n";
+    file.write(text);
+}
+
+// As Excel writes a workbook: every text in the shared strings, the numbers as text cells.
+void writeXlsxFile(const QString &path, int count)
+{
+    QByteArray strings;
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                      "<c r=\"C1\" t=\"s\"><v>2</v></c></row>";
+    strings += "<si><t>Nama</t></si><si><t>No HP</t></si><si><t>Bandung</t></si>";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray row = QByteArray::number(i + 2);
+        const QByteArray name = QByteArray::number(3 + 2 * i);
+        const QByteArray number = QByteArray::number(4 + 2 * i);
+        strings += "<si><t>Pelanggan " + QByteArray::number(i) + "</t></si><si><t>" + customerNumber(i).toLatin1()
+            + "</t></si>";
+        rows += "<row r=\"" + row + "\"><c r=\"A" + row + "\" t=\"s\"><v>" + name + "</v></c><c r=\"B" + row
+            + "\" t=\"s\"><v>" + number + "</v></c><c r=\"C" + row + "\" t=\"s\"><v>2</v></c></row>";
+    }
+    QZipWriter zip(path);
+    zip.addFile(QStringLiteral("[Content_Types].xml"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+                "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>");
+    zip.addFile(QStringLiteral("xl/workbook.xml"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    zip.addFile(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    zip.addFile(QStringLiteral("xl/sharedStrings.xml"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                    + strings + "</sst>");
+    zip.addFile(QStringLiteral("xl/worksheets/sheet1.xml"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                    + rows + "</sheetData></worksheet>");
+    zip.close();
+    if (zip.status() != QZipWriter::NoError)
+        throw std::runtime_error("cannot write " + path.toStdString());
 }
 
 // chromedriver, a session with the program's browser arguments and the start page: what the
@@ -254,6 +324,16 @@ void measureScale(Ui_Form &ui, const std::string &base, const QString &folder)
     settle(500);
     print("resident100k_kib", double(procinfo::residentKiB().value_or(-1)));
 
+    // Spreadsheets of 100,000 customers with local numbers: each number is read as Indonesia's.
+    for (const char *kind : {"csv", "xlsx"}) {
+        FileDialog::setNextAnswer(tableFile(folder, kind));
+        print((std::string("load100k_") + kind + "_ms").c_str(), pressAndPaint(ui.pushButton, ui.listView));
+        if (ui.listView->count() != 100000)
+            throw std::runtime_error(std::string("Load Number did not load the 100,000 customers' ") + kind);
+    }
+    settle(500);
+    print("resident100k_table_kib", double(procinfo::residentKiB().value_or(-1)));
+
     FileDialog::setNextAnswer(numbersFile(folder, 1000000));
     print("load1m_ms", pressAndPaint(ui.pushButton, ui.listView));
     if (ui.listView->count() != 1000000)
@@ -282,6 +362,9 @@ void measureScale(Ui_Form &ui, const std::string &base, const QString &folder)
 int runWindowProcess(int argc, char **argv)
 {
     const double mainAt = wallMilliseconds();
+    // An Indonesian operator's: the customers' local numbers are read as Indonesia's.
+    qunsetenv("LC_ALL");
+    qputenv("LANG", "id_ID.UTF-8");
     setApplicationAttributes();
     QApplication application(argc, argv);
     const double applicationAt = wallMilliseconds();
@@ -331,6 +414,8 @@ WindowFigures measureWindow(FakeWebClient &web, int pairs, const QString &benchE
     QTemporaryDir folder;
     writeNumbersFile(numbersFile(folder.path(), 100000), 100000);
     writeNumbersFile(numbersFile(folder.path(), 1000000), 1000000);
+    writeCsvFile(tableFile(folder.path(), "csv"), 100000);
+    writeXlsxFile(tableFile(folder.path(), "xlsx"), 100000);
     web.addPage("group", bench::groupPage(kGroupMembers));
     const std::string base = web.baseAddress();
     const CachedDriverMachine machine;
@@ -372,6 +457,9 @@ WindowFigures measureWindow(FakeWebClient &web, int pairs, const QString &benchE
             figures.read100kMs = values.at("read100k_ms");
             figures.load100kMs = values.at("load100k_ms");
             figures.load1MMs = values.at("load1m_ms");
+            figures.load100kCsvMs = values.at("load100k_csv_ms");
+            figures.load100kXlsxMs = values.at("load100k_xlsx_ms");
+            figures.resident100kTableKiB = (long long)values.at("resident100k_table_kib");
             figures.clear1MMs = values.at("clear1m_ms");
             figures.groupParseMs = values.at("group_parse_ms");
             figures.groupLoadMs = values.at("group_load_ms");

@@ -23,6 +23,10 @@ struct WindowFigures {
     double read100kMs = -1; // readNumbersFile alone
     double load100kMs = -1; // Load Number up to the list painted
     double load1MMs = -1;
+    // A CSV and a workbook of 100,000 customers with names and local numbers
+    double load100kCsvMs = -1;
+    double load100kXlsxMs = -1;
+    long long resident100kTableKiB = -1;
     double clear1MMs = -1;
     double groupParseMs = -1; // parseGroupHeader alone
     double groupLoadMs = -1; // Load GroupNumber up to the list painted

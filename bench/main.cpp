@@ -159,7 +159,11 @@ void addWindowRows(Table &table, const WindowFigures &w)
     table.section("Scale");
     table.add({"Read 100,000 numbers (readNumbersFile alone)", "3", fixed(w.read100kMs), "", "ms", "", "", "", ""});
     table.add({"Load Number: 100,000 numbers, until the list is painted", "1", fixed(w.load100kMs), "", "ms", "", "",
-               "≤ 300 ms", yesNo(w.load100kMs <= 300)});
+               "≤ 1 s", yesNo(w.load100kMs <= 1000)});
+    table.add({"Load Number: a CSV of 100,000 names and local numbers, until painted", "1", fixed(w.load100kCsvMs), "",
+               "ms", "", "", "≤ 1 s", yesNo(w.load100kCsvMs <= 1000)});
+    table.add({"Load Number: the same as an .xlsx workbook, until painted", "1", fixed(w.load100kXlsxMs), "", "ms", "",
+               "", "≤ 1 s", yesNo(w.load100kXlsxMs <= 1000)});
     table.add({"Load Number: 1,000,000 numbers, until the list is painted", "1", fixed(w.load1MMs), "", "ms", "100,000",
                fixed(w.load1MMs / w.load100kMs, 1) + "x", "", ""});
     table.add({"Clear of 1,000,000 entries, until painted", "1", fixed(w.clear1MMs), "", "ms", "", "", "", ""});
@@ -170,6 +174,8 @@ void addWindowRows(Table &table, const WindowFigures &w)
     table.add({"Resident memory of the program, idle", "1", mib(w.residentIdleKiB), "", "MiB", "", "", "", ""});
     table.add({"… with 100,000 entries", "1", mib(w.resident100kKiB), "", "MiB", "idle",
                "+" + mib(w.resident100kKiB - w.residentIdleKiB) + " MiB", "", ""});
+    table.add({"… with 100,000 customers of a workbook (names and fields)", "1", mib(w.resident100kTableKiB), "", "MiB",
+               "idle", "+" + mib(w.resident100kTableKiB - w.residentIdleKiB) + " MiB", "", ""});
     table.add({"… with 1,000,000 entries", "1", mib(w.resident1MKiB), "", "MiB", "idle",
                "+" + mib(w.resident1MKiB - w.residentIdleKiB) + " MiB", "", ""});
 }

@@ -105,7 +105,7 @@ wineboot -i >/dev/null 2>&1 || true
 
 echo "== unit tests"
 for name in test_page_contract test_numbers_file test_profile_folder test_send_plan test_journal test_pacing \
-    test_table_files test_driver_lifetime_windows; do
+    test_table_files test_recipients test_driver_lifetime_windows; do
     qtest "$name" QT_QPA_PLATFORM=minimal
 done
 

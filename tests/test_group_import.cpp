@@ -32,12 +32,14 @@ private slots:
         ui().error_dialog->hide();
     }
 
-    void twoImportsAppendTwice()
+    // Members are read as numbers: names and the operator ("You") are no entries, and a number
+    // the list has already is not added again.
+    void twoImportsAddEachNumberOnce()
     {
-        openGroup(QStringLiteral("+62 811-1, +62 812-2, Budi, You"));
+        openGroup(QStringLiteral("+62 812-3456-789, +62 813-1111-2222, Budi, You, +62 812-3456-789"));
         QVERIFY(clickAndWait(ui(), ui().pushButton_4));
         QVERIFY(clickAndWait(ui(), ui().pushButton_4));
-        QCOMPARE(entriesOf(ui().listView), (QStringList{"kept", "628111", "628122", "628111", "628122"}));
+        QCOMPARE(entriesOf(ui().listView), (QStringList{"kept", "628123456789", "6281311112222"}));
         QVERIFY(!ui().error_dialog->isVisible());
     }
 
@@ -83,9 +85,9 @@ private slots:
         QVERIFY2(dialogText(ui()).startsWith(QStringLiteral("Klik group di Browser")), qPrintable(dialogText(ui())));
 
         ui().error_dialog->hide();
-        openGroup(QStringLiteral("+62 811"));
+        openGroup(QStringLiteral("+62 811 2345 678"));
         QVERIFY(clickAndWait(ui(), ui().pushButton_4));
-        QCOMPARE(entriesOf(ui().listView), (QStringList{"kept", "62811"}));
+        QCOMPARE(entriesOf(ui().listView), (QStringList{"kept", "628112345678"}));
         ui().quit->click();
         QVERIFY(waitUntilGone(window->profile.path()).isEmpty());
     }

@@ -19,6 +19,15 @@ RunState sampleState()
     state.attachment = QStringLiteral("/home/operator/brosur, edisi 2.pdf");
     state.runRows = {1, 2, 3};
     state.reportPath = QStringLiteral("/somewhere/run.csv");
+    // The people of a spreadsheet: as written, named, with fields; one refused.
+    state.headers = QStringList{"Nama", "No HP", "Kota"};
+    state.entries[0].person.written = QStringLiteral("0812-81");
+    state.entries[0].person.name = QStringLiteral("Budi");
+    state.entries[0].person.fields = QStringList{"Budi", "0812-81", "Bandung"};
+    state.entries[0].person.phone.warning = QStringLiteral("the data does not know it");
+    state.entries[3].number = QStringLiteral("tanya dulu");
+    state.entries[3].person.written = QStringLiteral("tanya dulu");
+    state.entries[3].person.phone.refusal = QStringLiteral("not a phone number");
     return state;
 }
 
@@ -84,6 +93,16 @@ private slots:
         QCOMPARE(state->entries[1].reason, QStringLiteral("not on WhatsApp: \"Nomor tidak valid\""));
         // The entry in flight when the program ended may have got something.
         QCOMPARE(state->entries[2].reason, QStringLiteral("Quenvara ended while sending to it"));
+        // Each person comes back whole, so the message can be filled in again.
+        QCOMPARE(state->headers, sample.headers);
+        const Recipient &budi = state->entries[0].person;
+        QCOMPARE(budi.written, QStringLiteral("0812-81"));
+        QCOMPARE(budi.name, QStringLiteral("Budi"));
+        QCOMPARE(budi.fields, sample.entries[0].person.fields);
+        QCOMPARE(budi.phone.digits, QStringLiteral("6281"));
+        QCOMPARE(budi.phone.warning, sample.entries[0].person.phone.warning);
+        QVERIFY(state->entries[3].person.phone.refused());
+        QCOMPARE(state->entries[3].person.phone.digits, QString());
         QVERIFY(journal.isOpen()); // it goes on recording
     }
 
@@ -174,15 +193,21 @@ private slots:
             {QStringLiteral("6283"), EntryMark::MaybeSent, QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("t")},
             {QStringLiteral("6284"), EntryMark::NotReached, QString(), QString()},
             {QStringLiteral("6285"), EntryMark::None, QString(), QString()}};
+        // The number as written and the name go with it; a name can start like a formula too.
+        entries[0].person.written = QStringLiteral("(0812) 81");
+        entries[0].person.name = QStringLiteral("Budi, S.");
+        entries[1].person.name = QStringLiteral("=Sari");
         const QString path = base.filePath(QStringLiteral("report.csv"));
         QCOMPARE(writeRunReport(path, entries), QString());
-        QCOMPARE(contentOf(path),
-                 QByteArray("\xEF\xBB\xBFnumber,outcome,reason,time\r\n"
-                            "6281,sent,,2026-12-15T10:00:00+07:00\r\n"
-                            "6282,skipped,\"not on WhatsApp: \"\"Nomor, tidak valid\"\"\",2026-12-15T10:00:05+07:00\r\n"
-                            "6283,maybe sent,\"'=HYPERLINK(\"\"x\"\")\",t\r\n"
-                            "6284,not reached,,\r\n"
-                            "6285,not reached,,\r\n"));
+        QCOMPARE(
+            contentOf(path),
+            QByteArray(
+                "\xEF\xBB\xBFnumber,outcome,reason,time,written,name\r\n"
+                "6281,sent,,2026-12-15T10:00:00+07:00,(0812) 81,\"Budi, S.\"\r\n"
+                "6282,skipped,\"not on WhatsApp: \"\"Nomor, tidak valid\"\"\",2026-12-15T10:00:05+07:00,6282,'=Sari\r\n"
+                "6283,maybe sent,\"'=HYPERLINK(\"\"x\"\")\",t,6283,\r\n"
+                "6284,not reached,,,6284,\r\n"
+                "6285,not reached,,,6285,\r\n"));
         // A report of the same second does not replace the one before it.
         const QDateTime now(QDate(2026, 12, 15), QTime(15, 53, 24));
         const QString first = newRunReportPath(base.path(), now);

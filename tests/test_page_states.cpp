@@ -78,7 +78,8 @@ class TestPageStates : public QObject {
     std::unique_ptr<BrowserSession> session;
     QString attachment;
 
-    SendReport run(const std::vector<std::string> &entries, bool withFile = false, int stopAtIndex = -1)
+    SendReport run(const std::vector<std::string> &entries, bool withFile = false, int stopAtIndex = -1,
+                   const std::string &message = "Halo, apa kabar?")
     {
         std::ostringstream out;
         std::atomic<bool> stop{false};
@@ -88,7 +89,7 @@ class TestPageStates : public QObject {
             if (index == stopAtIndex && outcome == SendEvent::Sending)
                 stop = true;
         });
-        return sendRun.run(entries, "Halo, apa kabar?",
+        return sendRun.run(entries, message,
                            withFile ? std::optional<std::string>(attachment.toStdString()) : std::nullopt);
     }
 
@@ -168,6 +169,38 @@ private slots:
             QCOMPARE(event.fileBytes, std::string(2000, 'k'));
         // The page clicked its file input each time; none of its dialogs stayed open.
         QVERIFY(!fileDialogOpen());
+    }
+
+    // Without a message the chat shows no send control: the file goes alone, on either page.
+    void theFileAloneOnEachPage_data()
+    {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<Chat>("chat");
+        Chat indonesian;
+        indonesian.indonesian = true;
+        QTest::addRow("classic") << Page::Classic << Chat{};
+        QTest::addRow("today") << Page::Today << Chat{};
+        QTest::addRow("today in Indonesian") << Page::Today << indonesian;
+    }
+
+    void theFileAloneOnEachPage()
+    {
+        QFETCH(Page, page);
+        QFETCH(Chat, chat);
+        web.setPage(page);
+        web.setDefaultChat(chat);
+        const SendReport report = run({"6281", "6282"}, true, -1, "");
+        QVERIFY2(report.failure.empty(), report.failure.c_str());
+        QCOMPARE(report.sent, 2);
+        QCOMPARE(logOf(web), (QStringList{"file 6281", "file 6282"}));
+
+        // Neither a message nor a file: no chat is opened, and nothing is reported sent.
+        web.clear();
+        const SendReport nothing = run({"6281"}, false, -1, "");
+        QCOMPARE(nothing.sent, 0);
+        QCOMPARE(nothing.stoppedAt.value_or(-1), 0);
+        QVERIFY2(nothing.failure.find("nothing to send") != std::string::npos, nothing.failure.c_str());
+        QVERIFY(web.requests().empty());
     }
 
     // On today's page the chat tells why it cannot be sent to, and the run acts on that at once.

@@ -18,6 +18,8 @@ class TestRecipientList : public QObject {
     std::unique_ptr<QWidget> Form;
     std::unique_ptr<Ui_Form> ui;
 
+    bool loadedBefore_ = false;
+
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         QString path = files.filePath(name);
@@ -68,8 +70,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("fails");
         const QStringList earlier{"earlier 1", "earlier 2"};
-        QTest::addRow("four-line example") << QByteArray("6281111\n\n   \n  6282222  \n")
-                                           << QStringList{"6281111", "6282222"} << false;
+        QTest::addRow("four-line example") << QByteArray("6281234567890\n\n   \n  6281311112222  \n")
+                                           << QStringList{"6281234567890", "6281311112222"} << false;
         QTest::addRow("empty file empties the list") << QByteArray() << QStringList{} << false;
         QTest::addRow("binary") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << earlier << true;
         // clang-format on
@@ -86,8 +88,11 @@ private slots:
         QCOMPARE(ui->error_dialog->isVisible(), fails);
         QCOMPARE(FileDialog::lastRequest().parent, ui.get());
         QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("Open File"));
-        QCOMPARE(FileDialog::lastRequest().directory, QStringLiteral("c:/"));
-        QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("txt (*.txt)"));
+        // The dialog opens where the last list came from; before any, in Documents.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(FileDialog::lastRequest().directory, loadedBefore_ ? files.path() : documents);
+        loadedBefore_ = true;
+        QVERIFY(FileDialog::lastRequest().filter.startsWith(QStringLiteral("Numbers (*.txt *.csv *.xlsx)")));
     }
 
     void unreadableFileIsNamedAndTheListKept()
@@ -112,7 +117,7 @@ private slots:
         load(path);
         qInfo("50 MB, %d entries: loaded and listed in %lld ms", ui->listView->count(), timer.elapsed());
         QCOMPARE(ui->listView->count(), bytes.count('\n'));
-        QCOMPARE(ui->listView->item(0)->text(), QStringLiteral("+62 812-10000000"));
+        QCOMPARE(ui->listView->item(0)->text(), QStringLiteral("6281210000000")); // as it is sent
         QVERIFY(!ui->error_dialog->isVisible());
         ui->listView->clear();
     }

@@ -146,7 +146,7 @@ private slots:
         QVERIFY(childProcesses(QCoreApplication::applicationPid()) == before);
         if (first) {
             // The first program keeps its browser and works on.
-            first->ui->driver->navigate(web.baseAddress() + "/group?header=62811");
+            first->ui->driver->navigate(web.baseAddress() + "/group?header=6281211110009");
             QVERIFY(clickAndWait(*first->ui, first->ui->pushButton_4));
             QCOMPARE(first->ui->listView->count(), 1);
         } else {
@@ -292,25 +292,25 @@ private slots:
     void longMessages_data()
     {
         // clang-format off
-        QTest::addColumn<int>("repeat");
+        QTest::addColumn<int>("length");
         QTest::addColumn<bool>("sent");
-        // 100,000 characters, two of them encoded to three bytes each: well within an address.
-        QTest::addRow("100,000 characters") << 10000 << true;
-        // 24 encoded bytes per repeat: over two million in the address.
-        QTest::addRow("longer than an address takes") << 100000 << false;
+        // The most WhatsApp takes, one character in eight encoded to six bytes: well within an
+        // address.
+        QTest::addRow("65,536 characters") << 65536 << true;
+        QTest::addRow("one more") << 65537 << false;
         // clang-format on
     }
 
     void longMessages()
     {
-        QFETCH(int, repeat);
+        QFETCH(int, length);
         QFETCH(bool, sent);
         // The chat is the base address itself, since the fake server takes no address this long.
         Settings settings = OpenWindow::quickSettings(web);
         settings.baseAddress = "data:text/html;charset=utf-8," + page::percentEncode(FakeWebClient::chatPageHtml({}));
         OpenWindow window(settings);
         Ui_Form &ui = *window.ui;
-        const QString message = QString::fromUtf8("ab cd é\n").repeated(repeat / 8 * 10).left(repeat * 10);
+        const QString message = QString::fromUtf8("ab cd é\n").repeated(length / 8 + 1).left(length);
         ui.textEdit->setPlainText(message);
         ui.listView->addItems({"6281", "6282"});
         CoutCapture capture;
@@ -323,11 +323,11 @@ private slots:
             QCOMPARE(QString::fromStdString(text), message);
             QVERIFY2(dialogText(ui).startsWith(QStringLiteral("All 2 sent.")), qPrintable(dialogText(ui)));
         } else {
-            QCOMPARE(capture.text(), std::string()); // not a pause, not a skip: stopped at once
+            QCOMPARE(capture.text(), std::string()); // refused before the run: no pause, no chat
             QVERIFY(log.empty());
-            const QString report = dialogText(ui);
-            QVERIFY2(report.contains(QStringLiteral("stopped at entry 1 of 2 (6281)")), qPrintable(report));
-            QVERIFY2(report.contains(QStringLiteral("the message is too long")), qPrintable(report));
+            QCOMPARE(dialogText(ui),
+                     QStringLiteral("The message is 65,537 characters long, and WhatsApp takes at "
+                                    "most 65,536, so nothing was sent."));
         }
     }
 

@@ -60,8 +60,9 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QStringList>("marks");
-        QTest::addRow("leave them out") << int(Answer::LeaveOut) << QStringList{"6283"} << QStringList{"Sent", "Sent"};
-        QTest::addRow("send again") << int(Answer::SendAgain) << QStringList{"6282", "6283"}
+        QTest::addRow("leave them out") << int(Answer::LeaveOut) << QStringList{"6281211110003"}
+                                        << QStringList{"Sent", "Sent"};
+        QTest::addRow("send again") << int(Answer::SendAgain) << QStringList{"6281211110002", "6281211110003"}
                                     << QStringList{"Sent", "Sent"};
         QTest::addRow("cancel") << int(Answer::Cancel) << QStringList{} << QStringList{"", ""};
     }
@@ -73,16 +74,16 @@ private slots:
         QFETCH(QStringList, marks);
         const auto window = openWindow();
         Ui_Form &ui = *window->ui;
-        load(ui, "6281\n6282\n");
-        QCOMPARE(sendNow(ui), (QStringList{"6281", "6282"}));
+        load(ui, "6281211110001\n6281211110002\n");
+        QCOMPARE(sendNow(ui), (QStringList{"6281211110001", "6281211110002"}));
 
-        load(ui, "6282\n6283\n"); // a new list that shares a number
+        load(ui, "6281211110002\n6281211110003\n"); // a new list that shares a number
         RepeatQuestion::setNextAnswer(Answer(answer));
         QCOMPARE(sendNow(ui), sent);
         QVERIFY2(RepeatQuestion::lastText().startsWith(
                      QStringLiteral("1 of these numbers already got this message (last on ")),
                  qPrintable(RepeatQuestion::lastText()));
-        QVERIFY(RepeatQuestion::lastText().endsWith(QStringLiteral("):\n6282")));
+        QVERIFY(RepeatQuestion::lastText().endsWith(QStringLiteral("):\n6281211110002")));
         QCOMPARE(marksOf(ui), marks);
         if (answer == int(Answer::LeaveOut))
             QVERIFY(ui.listView->item(0)->toolTip().contains(QStringLiteral("got this message before")));
@@ -93,12 +94,12 @@ private slots:
     {
         const auto window = openWindow();
         Ui_Form &ui = *window->ui;
-        load(ui, "6281\n");
-        QCOMPARE(sendNow(ui), QStringList{"6281"});
-        load(ui, "6281\n");
+        load(ui, "6281211110001\n");
+        QCOMPARE(sendNow(ui), QStringList{"6281211110001"});
+        load(ui, "6281211110001\n");
         ui.textEdit->setPlainText(QStringLiteral("Hello again"));
         RepeatQuestion::setNextAnswer(Answer::Cancel); // were it asked, nothing would go out
-        QCOMPARE(sendNow(ui), QStringList{"6281"});
+        QCOMPARE(sendNow(ui), QStringList{"6281211110001"});
 
         const QString price = files.filePath(QStringLiteral("price.txt"));
         QFile file(price);
@@ -107,23 +108,23 @@ private slots:
         file.close();
         ui.uploadF = true;
         ui.openFiles2 = price;
-        load(ui, "6281\n");
-        QCOMPARE(sendNow(ui), QStringList{"6281"});
+        load(ui, "6281211110001\n");
+        QCOMPARE(sendNow(ui), QStringList{"6281211110001"});
     }
 
     void aRestartRemembers()
     {
         {
             const auto window = openWindow();
-            load(*window->ui, "6281\n6282\n");
-            QCOMPARE(sendNow(*window->ui), (QStringList{"6281", "6282"}));
+            load(*window->ui, "6281211110001\n6281211110002\n");
+            QCOMPARE(sendNow(*window->ui), (QStringList{"6281211110001", "6281211110002"}));
         }
         const auto later = openWindow();
-        load(*later->ui, "6282\n6281\n6284\n");
+        load(*later->ui, "6281211110002\n6281211110001\n6281211110004\n");
         RepeatQuestion::setNextAnswer(Answer::LeaveOut);
-        QCOMPARE(sendNow(*later->ui), QStringList{"6284"});
+        QCOMPARE(sendNow(*later->ui), QStringList{"6281211110004"});
         QVERIFY(RepeatQuestion::lastText().startsWith(QStringLiteral("2 of these numbers already got this message")));
-        QVERIFY(RepeatQuestion::lastText().endsWith(QStringLiteral("):\n6282, 6281")));
+        QVERIFY(RepeatQuestion::lastText().endsWith(QStringLiteral("):\n6281211110002, 6281211110001")));
     }
 };
 

@@ -321,7 +321,7 @@ private slots:
         } else if (change == QLatin1String("load")) {
             const QString path = files.filePath(QStringLiteral("numbers.txt"));
             QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("6281\n6282\n") == 10);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("6281211110001\n6281211110002\n") == 28);
             file.close();
             FileDialog::setNextAnswer(path);
             ui.pushButton->click();
@@ -352,7 +352,7 @@ private slots:
             << QStringList{"Sent", "Sent", "Not reached", "Not reached"} << QStringList{"6283", "6284"};
         // Load GroupNumber appends: the entries already there keep their marks.
         QTest::addRow("Load GroupNumber after a run") << "group" << QStringList{"Sent", "Sent", ""}
-            << QStringList{"6283"};
+            << QStringList{"6281211110003"};
         // clang-format on
     }
 
@@ -394,7 +394,8 @@ private slots:
         } else {
             ui.listView->addItems({"6281", "6282"});
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
-            ui.driver->navigate(web.baseAddress() + "/group?header=" + QUrl::toPercentEncoding("+62 83").toStdString());
+            ui.driver->navigate(web.baseAddress()
+                                + "/group?header=" + QUrl::toPercentEncoding("+62 812-1111-0003").toStdString());
             QVERIFY(clickAndWait(ui, ui.pushButton_4));
         }
         QCOMPARE(marksOf(ui), marks);
@@ -434,8 +435,9 @@ private slots:
         static const QRegularExpression time(
             QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d|Z)$"));
         for (int row = 0; row < 4; ++row) {
-            QCOMPARE(rows[row].size(), 4);
+            QCOMPARE(rows[row].size(), 6);
             QCOMPARE(rows[row].mid(0, 3), expected[row]);
+            QCOMPARE(rows[row].mid(4), (QStringList{expected[row][0], ""})); // as written; no name
             const bool reached = row < 2;
             QVERIFY2(reached ? time.match(rows[row][3]).hasMatch() : rows[row][3].isEmpty(), qPrintable(rows[row][3]));
         }

@@ -163,7 +163,7 @@ private slots:
         QTest::addRow("Load Number closes it") << "load" << QStringList{} << QStringList{};
         QTest::addRow("a removal is written") << "remove" << QStringList{"6281", "6283"}
                                               << QStringList{"Sent", "Not reached"};
-        QTest::addRow("a group import is written") << "group" << QStringList{"6281", "6282", "6283", "6284"}
+        QTest::addRow("a group import is written") << "group" << QStringList{"6281", "6282", "6283", "628123456789"}
                                                    << QStringList{"Sent", "Not reached", "Not reached", ""};
         // clang-format on
     }
@@ -193,16 +193,16 @@ private slots:
             } else if (change == QLatin1String("load")) {
                 const QString path = files.filePath(QStringLiteral("numbers.txt"));
                 QFile file(path);
-                QVERIFY(file.open(QIODevice::WriteOnly) && file.write("6285\n") == 5);
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write("6281211110005\n") == 14);
                 file.close();
                 FileDialog::setNextAnswer(path);
                 ui.pushButton->click();
-                QCOMPARE(entriesOf(ui.listView), QStringList{"6285"});
+                QCOMPARE(entriesOf(ui.listView), QStringList{"6281211110005"});
             } else if (change == QLatin1String("remove")) {
                 emit ui.listView->itemDoubleClicked(ui.listView->item(1));
             } else if (change == QLatin1String("group")) {
                 ui.driver->navigate(web.baseAddress()
-                                    + "/group?header=" + QUrl::toPercentEncoding("+62 84").toStdString());
+                                    + "/group?header=" + QUrl::toPercentEncoding("+62 812-3456-789").toStdString());
                 QVERIFY(clickAndWait(ui, ui.pushButton_4));
             }
         }

@@ -174,7 +174,6 @@ private slots:
         QTest::addColumn<QString>("phoneReceived");
         QTest::addRow("blanks, line breaks, letters, emoji, signs")
             << "6281" << QString::fromUtf8("Hi there,\nline two é ü 中文 😀 & + # % 100%25 a=b?c/d") << "6281";
-        QTest::addRow("empty message") << "6281" << "" << "6281";
         QTest::addRow("entry with plus and blanks goes in unchanged") << "+62 812-34" << "x y" << "+62 812-34";
         QTest::addRow("ampersand in an entry cannot change the message")
             << "6281&text=evil" << "the message" << "6281&text=evil";

@@ -24,8 +24,12 @@ QByteArray line(const QJsonObject &object)
 QJsonObject header(const RunState &state)
 {
     QJsonArray entries;
-    for (const JournalEntry &entry : state.entries)
-        entries.append(QJsonArray{entry.number, markName(entry.mark), entry.reason, entry.time});
+    for (const JournalEntry &entry : state.entries) {
+        const Recipient &person = entry.person;
+        entries.append(QJsonArray{entry.number, markName(entry.mark), entry.reason, entry.time, person.written,
+                                  person.name, QJsonArray::fromStringList(person.fields), person.phone.refusal,
+                                  person.phone.warning});
+    }
     QJsonArray run;
     for (int row : state.runRows)
         run.append(row);
@@ -35,6 +39,7 @@ QJsonObject header(const RunState &state)
             {QStringLiteral("attachment"), state.attachment},
             {QStringLiteral("run"), run},
             {QStringLiteral("report"), state.reportPath},
+            {QStringLiteral("headers"), QJsonArray::fromStringList(state.headers)},
             {QStringLiteral("entries"), entries}};
 }
 
@@ -56,14 +61,30 @@ std::optional<RunState> stateOf(const QJsonObject &object)
     state.message = object.value(QStringLiteral("message")).toString();
     state.attachment = object.value(QStringLiteral("attachment")).toString();
     state.reportPath = object.value(QStringLiteral("report")).toString();
+    for (const auto &header : object.value(QStringLiteral("headers")).toArray())
+        state.headers << header.toString();
     const QJsonArray entries = object.value(QStringLiteral("entries")).toArray();
     state.entries.reserve(entries.size());
     for (const QJsonValue &value : entries) {
         const QJsonArray fields = value.toArray();
         const std::optional<EntryMark> mark = markNamed(fields.at(1).toString());
-        if (fields.size() != 4 || !fields.at(0).isString() || !mark)
+        // Four fields in journals written before entries kept their person.
+        if ((fields.size() != 4 && fields.size() != 9) || !fields.at(0).isString() || !mark)
             return std::nullopt;
-        state.entries.push_back({fields.at(0).toString(), *mark, fields.at(2).toString(), fields.at(3).toString()});
+        JournalEntry entry{fields.at(0).toString(), *mark, fields.at(2).toString(), fields.at(3).toString(), {}};
+        if (fields.size() == 9) {
+            entry.person.written = fields.at(4).toString();
+            entry.person.name = fields.at(5).toString();
+            for (const auto &field : fields.at(6).toArray())
+                entry.person.fields << field.toString();
+            entry.person.phone.refusal = fields.at(7).toString();
+            entry.person.phone.warning = fields.at(8).toString();
+        } else {
+            entry.person.written = entry.number;
+        }
+        if (!entry.person.phone.refused())
+            entry.person.phone.digits = entry.number;
+        state.entries.push_back(entry);
     }
     const QJsonArray run = object.value(QStringLiteral("run")).toArray();
     for (const QJsonValue &value : run) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/recipients/Recipient.h"
 #include "app/run/EntryMark.h"
 
 #include <QFile>
@@ -16,6 +17,8 @@ struct JournalEntry {
     EntryMark mark = EntryMark::None;
     QString reason;
     QString time; // when the mark was set, ISO 8601 with the offset from UTC; empty for none
+    // The person: the number as written, the name and the other columns.
+    Recipient person = {};
 };
 
 // What a send run needs to go on after the program ended unseen: the list with its marks, the
@@ -24,6 +27,7 @@ struct RunState {
     QVector<JournalEntry> entries;
     QString message;
     QString attachment; // empty: no file
+    QStringList headers; // the list's columns, which the entries' fields follow
     // The rows of the run under way, in its order, and the report it writes; empty between runs.
     QList<int> runRows;
     QString reportPath;

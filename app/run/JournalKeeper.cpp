@@ -1,5 +1,6 @@
 #include "app/run/JournalKeeper.h"
 
+#include "app/run/ListEntries.h"
 #include "app/run/RunReportFile.h"
 
 #include <QDir>
@@ -37,11 +38,12 @@ std::optional<RunState> JournalKeeper::restore()
     if (!state)
         return std::nullopt;
     list_->clear();
-    QStringList numbers;
-    numbers.reserve(state->entries.size());
+    QVector<Recipient> people;
+    people.reserve(state->entries.size());
     for (const JournalEntry &entry : state->entries)
-        numbers << entry.number;
-    list_->addItems(numbers);
+        people << entry.person;
+    listentries::append(list_, people);
+    headers_ = state->headers;
     for (int row = 0; row < state->entries.size(); ++row) {
         const JournalEntry &entry = state->entries[row];
         if (entry.mark != EntryMark::None)
@@ -66,7 +68,9 @@ std::optional<RunState> JournalKeeper::restore()
 
 JournalEntry JournalKeeper::entryAt(int row) const
 {
-    return {list_->item(row)->text(), marks_.at(row), marks_.reason(row), marks_.time(row)};
+    Recipient person = listentries::at(list_, row);
+    const QString number = person.phone.refused() ? person.written : person.phone.digits;
+    return {number, marks_.at(row), marks_.reason(row), marks_.time(row), std::move(person)};
 }
 
 QVector<JournalEntry> JournalKeeper::entriesAt(const QList<int> &rows) const
@@ -85,7 +89,8 @@ bool JournalKeeper::beginRun(const QList<int> &rows, const QString &message, con
     lastAttachment_ = attachment;
     RunState state = snapshot();
     for (int row : rows)
-        state.entries[row] = {state.entries[row].number, EntryMark::NotReached, QString(), QString()};
+        state.entries[row] = {state.entries[row].number, EntryMark::NotReached, QString(), QString(),
+                              state.entries[row].person};
     state.runRows = rows;
     state.reportPath = reportPath;
     failed_ = false;
@@ -141,6 +146,7 @@ RunState JournalKeeper::snapshot() const
         state.entries.push_back(entryAt(row));
     state.message = lastMessage_;
     state.attachment = lastAttachment_;
+    state.headers = headers_;
     return state;
 }
 

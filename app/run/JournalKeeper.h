@@ -49,6 +49,9 @@ public:
     void listReplaced();
     // Entries were removed or added: the journal, if any, follows.
     void listChanged();
+    // The names of the list's columns, which its entries' fields follow (empty: none).
+    const QStringList &headers() const { return headers_; }
+    void setHeaders(const QStringList &headers) { headers_ = headers; }
 
 signals:
     // A plain-text message for the operator.
@@ -66,6 +69,7 @@ private:
     // The message and file of the last run, which the journal keeps.
     QString lastMessage_;
     QString lastAttachment_;
+    QStringList headers_;
     std::atomic<bool> failed_{false};
     std::string problem_; // written on the run's thread before failed_ turns true
 };

@@ -1,5 +1,7 @@
 #include "app/run/RunController.h"
 
+#include "app/recipients/RecipientTable.h"
+#include "app/run/ListEntries.h"
 #include "app/run/RunReportFile.h"
 #include "app/run/TimeLeft.h"
 
@@ -58,7 +60,7 @@ QList<PastSend> RunController::alreadySent(const QList<int> &rows, const QString
     const QByteArray fingerprint = SendHistory::fingerprint(message, attachment);
     QList<PastSend> sends;
     for (int row : rows) {
-        const QString number = list_->item(row)->text();
+        const QString number = listentries::numberAt(list_, row);
         if (const std::optional<QDateTime> at = history_.lastSent(number, fingerprint))
             sends.append({row, number, *at});
     }
@@ -74,9 +76,20 @@ void RunController::markSentBefore(const QList<PastSend> &sends)
     listChanged();
 }
 
-void RunController::startRun(const QList<int> &rows, const QString &message, const QString &attachment)
+QList<int> RunController::sendableRows(const QList<int> &rows) const
 {
-    if (isBusy() || rows.isEmpty())
+    QList<int> sendable;
+    sendable.reserve(rows.size());
+    for (int row : rows)
+        if (!listentries::numberAt(list_, row).isEmpty())
+            sendable << row;
+    return sendable;
+}
+
+void RunController::startRun(const QList<int> &rows, const QStringList &messages, const QString &message,
+                             const QString &attachment)
+{
+    if (isBusy() || rows.isEmpty() || messages.size() != rows.size())
         return;
     reportPath_ = newRunReportPath(journal_.folder());
     if (!journal_.beginRun(rows, message, attachment, reportPath_))
@@ -90,7 +103,7 @@ void RunController::startRun(const QList<int> &rows, const QString &message, con
     historyProblem_.clear();
     runNumbers_.clear();
     for (int row : rows)
-        runNumbers_ << list_->item(row)->text();
+        runNumbers_ << listentries::numberAt(list_, row);
     restedSeconds_ = 0;
     runClock_.start();
     const QDate today = QDate::currentDate();
@@ -100,8 +113,12 @@ void RunController::startRun(const QList<int> &rows, const QString &message, con
     daily_.emplace(limit, sentTodayBefore_, today);
     std::vector<std::string> entries;
     entries.reserve(size_t(rows.size()));
-    for (int row : rows)
-        entries.push_back(list_->item(row)->text().toStdString());
+    for (const QString &number : qAsConst(runNumbers_))
+        entries.push_back(number.toStdString());
+    std::vector<std::string> texts;
+    texts.reserve(size_t(messages.size()));
+    for (const QString &text : messages)
+        texts.push_back(text.toStdString());
     std::optional<std::string> file;
     if (!attachment.isEmpty())
         file = attachment.toStdString();
@@ -109,7 +126,7 @@ void RunController::startRun(const QList<int> &rows, const QString &message, con
     emit progress(1, rows.size(), 0, secondsLeft(false));
     // The daily count is the run thread's alone from here until the run ends.
     runner_.start(
-        std::move(entries), message.toStdString(), file,
+        std::move(entries), std::move(texts), file,
         [this](int index, SendEvent event, const std::string &reason) { record(index, event, reason); },
         [this] { return daily_->reached(QDateTime::currentDateTime()); });
 }
@@ -214,8 +231,14 @@ void RunController::importFinished(const GroupImportResult &result)
     } else if (!result.failure.isEmpty()) {
         emit message(tr("Load GroupNumber stopped, the list is unchanged: %1").arg(result.failure));
     } else {
-        // Appended: the entries already there keep their marks.
-        list_->addItems(result.members);
+        // Appended: the entries already there keep their marks, and a number already listed is
+        // not added again.
+        RecipientList list;
+        list.entries = listentries::all(list_);
+        const RecipientList members = recipientsOfLines(result.members, country_);
+        const int before = list.entries.size();
+        appendNewNumbers(list, members);
+        listentries::append(list_, list.entries.mid(before));
         listChanged();
     }
     setWork(Work::None);

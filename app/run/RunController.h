@@ -60,8 +60,18 @@ public:
     QList<PastSend> alreadySent(const QList<int> &rows, const QString &message, const QString &attachment);
     // Marks them sent, as the history says they are: no plan offers them again.
     void markSentBefore(const QList<PastSend> &sends);
-    // Starts a send run to these rows of the list; nothing else may be running.
-    void startRun(const QList<int> &rows, const QString &message, const QString &attachment);
+    // Starts a send run to these rows of the list; nothing else may be running. `messages` holds
+    // each row's own message; `message` is the one the operator wrote, which the journal and
+    // the history keep.
+    void startRun(const QList<int> &rows, const QStringList &messages, const QString &message,
+                  const QString &attachment);
+    // The rows among `rows` that a run can send to: refused entries are left out.
+    QList<int> sendableRows(const QList<int> &rows) const;
+    // The list's columns, which its entries' fields follow; the window sets them as it loads.
+    const QStringList &listHeaders() const { return journal_.headers(); }
+    void setListHeaders(const QStringList &headers) { journal_.setHeaders(headers); }
+    // The default country that Load GroupNumber reads its numbers with.
+    void setCountry(const QString &country) { country_ = country; }
     // Ends what runs at its next safe point; a driver that hangs is given up on after a while.
     void stop();
     void importGroup();
@@ -108,6 +118,7 @@ private:
     SendRunner runner_;
     GroupImporter importer_;
     Work work_ = Work::None;
+    QString country_;
     // The run under way: the list rows of its entries, how far it has come, its report.
     QList<int> runRows_;
     int runIndex_ = 0;

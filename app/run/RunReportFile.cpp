@@ -77,11 +77,12 @@ QString newRunReportPath(const QString &folder, const QDateTime &now)
 QString writeRunReport(const QString &path, const QVector<JournalEntry> &entries)
 {
     // UTF-8 with a byte order mark, which spreadsheets on Windows need to read it as UTF-8.
-    QByteArray text = "\xEF\xBB\xBFnumber,outcome,reason,time\r\n";
+    QByteArray text = "\xEF\xBB\xBFnumber,outcome,reason,time,written,name\r\n";
     for (const JournalEntry &entry : entries) {
         const EntryMark outcome = entry.mark == EntryMark::None ? EntryMark::NotReached : entry.mark;
         text += field(entry.number) + ',' + field(markName(outcome)) + ',' + field(entry.reason) + ','
-            + field(entry.time) + "\r\n";
+            + field(entry.time) + ',' + field(entry.person.written.isEmpty() ? entry.number : entry.person.written)
+            + ',' + field(entry.person.name) + "\r\n";
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
@@ -103,7 +104,10 @@ QVector<JournalEntry> readRunReport(const QString &path)
         const QStringList &row = rows[at];
         if (row.size() < 4)
             continue;
-        entries.append({row[0], markNamed(row[1]).value_or(EntryMark::None), row[2], row[3]});
+        JournalEntry entry{row[0], markNamed(row[1]).value_or(EntryMark::None), row[2], row[3], {}};
+        entry.person.written = row.value(4, row[0]);
+        entry.person.name = row.value(5);
+        entries.append(entry);
     }
     return entries;
 }

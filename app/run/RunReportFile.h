@@ -7,7 +7,8 @@
 #include <QVector>
 
 // The report a send run leaves beside its journal: a CSV file with one row per entry of the
-// run (number, outcome, reason, time), for the operator to keep or open in a spreadsheet.
+// run (number as sent, outcome, reason, time, number as written, name), for the operator to keep or open in a
+// spreadsheet.
 
 // A new report's path in `folder`, named after the time `now`: run-2026-12-15-155324.csv, or
 // run-2026-12-15-155324-2.csv and on when that file exists.

@@ -10,14 +10,14 @@ SendRunner::SendRunner(BrowserJob &job, const Settings &settings)
     qRegisterMetaType<SendEvent>();
 }
 
-void SendRunner::start(std::vector<std::string> entries, std::string message, std::optional<std::string> attachment,
-                       Recorder recorder, MessageSender::Limit limit)
+void SendRunner::start(std::vector<std::string> entries, std::vector<std::string> messages,
+                       std::optional<std::string> attachment, Recorder recorder, MessageSender::Limit limit)
 {
     stop_ = false;
     running_ = true;
     auto report = std::make_shared<SendReport>();
     job_.start(
-        [this, report, entries = std::move(entries), message = std::move(message), attachment = std::move(attachment),
+        [this, report, entries = std::move(entries), messages = std::move(messages), attachment = std::move(attachment),
          recorder = std::move(recorder), limit = std::move(limit)](BrowserSession &session) {
             MessageSender run(session, settings_, std::cout);
             run.setStopFlag(&stop_);
@@ -29,7 +29,7 @@ void SendRunner::start(std::vector<std::string> entries, std::string message, st
                     recorder(index, outcome, reason);
                 emit entryChanged(index, outcome, QString::fromStdString(reason));
             });
-            *report = run.run(entries, message, attachment);
+            *report = run.run(entries, messages, attachment);
         },
         [this, report](const QString &failure) {
             running_ = false;

@@ -31,8 +31,9 @@ public:
 
     // Sends to the entries in order; returns at once. Nothing else may run on the job. `limit`
     // is asked on the run's thread before each chat (MessageSender::setLimit).
-    void start(std::vector<std::string> entries, std::string message, std::optional<std::string> attachment,
-               Recorder recorder = {}, MessageSender::Limit limit = {});
+    // `messages` holds each entry's message.
+    void start(std::vector<std::string> entries, std::vector<std::string> messages,
+               std::optional<std::string> attachment, Recorder recorder = {}, MessageSender::Limit limit = {});
     // Ends the run at its next safe point.
     void stop() { stop_ = true; }
 

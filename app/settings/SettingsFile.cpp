@@ -119,6 +119,21 @@ QString writePacing(const Pacing &pacing)
     return QString();
 }
 
+QString readCountry()
+{
+    return open()->value(QStringLiteral("numbers/country")).toString().trimmed().toUpper();
+}
+
+QString writeCountry(const QString &country)
+{
+    const std::unique_ptr<QSettings> file = open();
+    file->setValue(QStringLiteral("numbers/country"), country);
+    file->sync();
+    if (file->status() != QSettings::NoError)
+        return QStringLiteral("%1 could not be written.").arg(file->fileName());
+    return QString();
+}
+
 QString problemsText(const QStringList &problems)
 {
     return QStringLiteral("Some values in the settings file %1 cannot be used, so their defaults are used:\n%2")

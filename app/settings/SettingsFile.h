@@ -21,6 +21,12 @@ Pacing readPacing(QStringList *problems);
 // Writes every pacing key; returns an empty string, or why the file could not be written.
 QString writePacing(const Pacing &pacing);
 
+// The default country of local numbers (key numbers/country), as written, upper case; empty
+// when the file names none. Whether the phone number data knows it is the reader's to check.
+QString readCountry();
+// Writes it; returns an empty string, or why the file could not be written.
+QString writeCountry(const QString &country);
+
 // The message that names the file's unusable values, for the operator at start-up.
 QString problemsText(const QStringList &problems);
 

@@ -1,10 +1,9 @@
 #include "app/window/RepeatQuestion.h"
 
 #include "app/window/FormText.h"
+#include "app/window/LeaveOutQuestion.h"
 
 #include <QLocale>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <algorithm>
 
@@ -46,17 +45,11 @@ RepeatQuestion::Answer RepeatQuestion::ask(QWidget *parent, const QList<PastSend
     }
     if (standingAnswer_)
         return *standingAnswer_;
-    QMessageBox box(QMessageBox::Question, formText("Quenvara"), lastText_, QMessageBox::NoButton, parent);
-    QPushButton *leaveOut = box.addButton(formText("Leave them out"), QMessageBox::AcceptRole);
-    QPushButton *again = box.addButton(formText("Send to them again"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(leaveOut);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == leaveOut)
-        return Answer::LeaveOut;
-    if (box.clickedButton() == again)
-        return Answer::SendAgain;
+    switch (askLeaveOutOr(parent, lastText_, formText("Send to them again"))) {
+    case LeaveOutAnswer::LeaveOut: return Answer::LeaveOut;
+    case LeaveOutAnswer::Other: return Answer::SendAgain;
+    case LeaveOutAnswer::Cancel: break;
+    }
     return Answer::Cancel;
 }
 

@@ -8,14 +8,20 @@
 
 namespace {
 
-QString stopText(const SendReport &report)
+QString described(const std::string &number, const EntryDescription &describe)
+{
+    const QString text = QString::fromStdString(number);
+    return describe ? describe(text) : text;
+}
+
+QString stopText(const SendReport &report, const EntryDescription &describe)
 {
     const QString why = report.stoppedByOperator() ? formText("you stopped it.")
                                                    : QString::fromStdString(report.failure);
     QString text = formText("The send run stopped at entry %1 of %2 (%3): %4")
                        .arg(*report.stoppedAt + 1)
                        .arg(report.total)
-                       .arg(QString::fromStdString(report.stoppedEntry), why);
+                       .arg(described(report.stoppedEntry, describe), why);
     text += QLatin1Char('\n')
         + formText("Before it: %1 sent, %2 skipped. ").arg(report.sent).arg(report.skipped.size());
     if (report.stoppedEntryMaybeSent)
@@ -32,40 +38,45 @@ QString stopText(const SendReport &report)
 constexpr int kNamedPerReason = 10;
 
 // "Skipped, not ready within 10 s (2): 6282, 6284", one line per reason, in the order met.
-QStringList skippedLines(const std::vector<SkippedEntry> &skipped, bool reportWritten)
+QStringList skippedLines(const std::vector<SkippedEntry> &skipped, bool reportWritten, const EntryDescription &describe)
 {
     std::vector<std::string> reasons;
-    std::map<std::string, QStringList> entries;
+    std::map<std::string, std::vector<std::string>> entries;
     for (const SkippedEntry &skip : skipped) {
         if (!entries.count(skip.reason))
             reasons.push_back(skip.reason);
-        entries[skip.reason] << QString::fromStdString(skip.entry);
+        entries[skip.reason].push_back(skip.entry);
     }
     QStringList lines;
     for (const std::string &reason : reasons) {
-        const QStringList &numbers = entries[reason];
-        QString named = numbers.mid(0, kNamedPerReason).join(QStringLiteral(", "));
-        const int more = numbers.size() - kNamedPerReason;
+        const std::vector<std::string> &numbers = entries[reason];
+        QStringList shown;
+        for (size_t at = 0; at < numbers.size() && at < size_t(kNamedPerReason); ++at)
+            shown << described(numbers[at], describe);
+        QString named = shown.join(QStringLiteral(", "));
+        const int more = int(numbers.size()) - kNamedPerReason;
         if (more > 0)
             named += QLatin1Char(' ')
                 + (reportWritten ? formText("and %1 more (see the report)") : formText("and %1 more")).arg(more);
-        lines << formText("Skipped, %1 (%2): %3").arg(QString::fromStdString(reason)).arg(numbers.size()).arg(named);
+        lines
+            << formText("Skipped, %1 (%2): %3").arg(QString::fromStdString(reason)).arg(int(numbers.size())).arg(named);
     }
     return lines;
 }
 
 } // namespace
 
-QString runReportText(const SendReport &report, const QString &reportFile, const QString &reportProblem)
+QString runReportText(const SendReport &report, const QString &reportFile, const QString &reportProblem,
+                      const EntryDescription &describe)
 {
     QStringList lines;
     if (report.stoppedAt)
-        lines << stopText(report);
+        lines << stopText(report, describe);
     else if (report.skipped.empty())
         lines << formText("All %1 sent.").arg(report.sent);
     else
         lines << formText("The send run is done: %1 sent, %2 skipped.").arg(report.sent).arg(report.skipped.size());
-    lines << skippedLines(report.skipped, !reportFile.isEmpty());
+    lines << skippedLines(report.skipped, !reportFile.isEmpty(), describe);
     if (!reportFile.isEmpty())
         lines << formText("The report of this run: %1").arg(reportFile);
     else if (!reportProblem.isEmpty())

@@ -1,5 +1,6 @@
 #include "app/window/SettingsDialog.h"
 
+#include "app/recipients/PhoneNumber.h"
 #include "app/run/TimeLeft.h"
 #include "app/window/FormText.h"
 #include "app/window/RunTitle.h"
@@ -8,6 +9,8 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -44,8 +47,10 @@ QSpinBox *countBox(QWidget *parent)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(const Pacing &pacing, int entries, bool withFile, double settleSeconds, QWidget *parent)
+SettingsDialog::SettingsDialog(const Pacing &pacing, const QString &country, int entries, bool withFile,
+                               double settleSeconds, QWidget *parent)
     : QDialog(parent)
+    , country_(country)
     , entries_(entries)
     , withFile_(withFile)
     , settleSeconds_(settleSeconds)
@@ -59,6 +64,9 @@ SettingsDialog::SettingsDialog(const Pacing &pacing, int entries, bool withFile,
     dailyLimit = countBox(this);
     estimate = new QLabel(this);
     estimate->setWordWrap(true);
+    countryCode = new QLineEdit(country, this);
+    countryCode->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z]{0,2}")), countryCode));
 
     auto *form = new QFormLayout;
     addRow(form, formText("Shortest pause"), pauseMin,
@@ -69,6 +77,8 @@ SettingsDialog::SettingsDialog(const Pacing &pacing, int entries, bool withFile,
     addRow(form, formText("Break length"), breakMinutes, formText("a break lasts between this and 1.5 times this"));
     addRow(form, formText("Daily limit"), dailyLimit,
            formText("messages a day, counted since midnight; the run stops there"));
+    addRow(form, formText("Country"), countryCode,
+           formText("of local numbers such as 0812…, a code such as ID, GB or US"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -102,6 +112,12 @@ Pacing SettingsDialog::pacing() const
     pacing.breakMinutes = breakMinutes->value();
     pacing.dailyLimit = dailyLimit->value();
     return pacing;
+}
+
+QString SettingsDialog::country() const
+{
+    const QString code = countryCode->text().trimmed().toUpper();
+    return isKnownCountry(code) ? code : country_;
 }
 
 void SettingsDialog::showEstimate()

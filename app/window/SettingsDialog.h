@@ -6,6 +6,7 @@
 
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
 class QSpinBox;
 
 // The operator's settings: the pauses, breaks and daily limit, each with a line on what it
@@ -17,9 +18,13 @@ class SettingsDialog : public QDialog {
 public:
     // `entries`: the list's length, and `withFile` whether a file goes with each message, for
     // the estimate.
-    SettingsDialog(const Pacing &pacing, int entries, bool withFile, double settleSeconds, QWidget *parent);
+    // `country`: the default country of local numbers, an ISO 3166 code.
+    SettingsDialog(const Pacing &pacing, const QString &country, int entries, bool withFile, double settleSeconds,
+                   QWidget *parent);
 
     Pacing pacing() const;
+    // The country chosen: the code typed when the phone number data knows it, else the one given.
+    QString country() const;
 
     QDoubleSpinBox *pauseMin = nullptr;
     QDoubleSpinBox *pauseMax = nullptr;
@@ -27,10 +32,12 @@ public:
     QDoubleSpinBox *breakMinutes = nullptr;
     QSpinBox *dailyLimit = nullptr;
     QLabel *estimate = nullptr;
+    QLineEdit *countryCode = nullptr;
 
 private:
     void showEstimate();
 
+    QString country_;
     int entries_;
     bool withFile_;
     double settleSeconds_;

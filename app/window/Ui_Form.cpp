@@ -1,9 +1,14 @@
 #include "app/window/Ui_Form.h"
 
+#include "app/recipients/ListFile.h"
+#include "app/recipients/MessageTemplate.h"
 #include "app/recipients/NumbersFile.h"
+#include "app/run/ListEntries.h"
 #include "app/settings/SettingsFile.h"
 #include "app/window/CloseSequence.h"
+#include "app/window/EntryToolTip.h"
 #include "app/window/FileDialog.h"
+#include "app/window/MissingValuesQuestion.h"
 #include "app/window/RepeatQuestion.h"
 #include "app/window/ResumeQuestion.h"
 #include "app/window/RunReportText.h"
@@ -13,14 +18,29 @@
 
 #include <QCoreApplication>
 #include <QErrorMessage>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 #include <algorithm>
+#include <thread>
+
+namespace {
+
+void leaveOut(QList<int> &rows, const QSet<int> &leftOut)
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return leftOut.contains(row); }), rows.end());
+}
+
+} // namespace
 
 Ui_Form::Ui_Form(Settings settings)
     : settings_(std::move(settings))
@@ -88,7 +108,15 @@ void Ui_Form::setupUi(QWidget *Form)
     connect(listView, &QListWidget::itemDoubleClicked, this, &Ui_Form::_delTem);
     connect(quit, &QPushButton::clicked, this, &Ui_Form::closeEvent);
 
+    const QString chosenCountry = settingsfile::readCountry();
+    country_ = isKnownCountry(chosenCountry) ? chosenCountry : localeCountry();
+    listFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+
     controller_ = std::make_unique<RunController>(settings_, listView, driver);
+    controller_->setCountry(country_);
+    new EntryToolTip(listView, [this](const Recipient &entry) {
+        return MessageTemplate(textEdit->toPlainText()).filledWith(controller_->listHeaders(), entry.fields);
+    });
     connect(controller_.get(), &RunController::workChanged, this, &Ui_Form::setWork);
     connect(controller_.get(), &RunController::progress, this, &Ui_Form::showProgress);
     connect(controller_.get(), &RunController::breakStarted, this, &Ui_Form::showBreak);
@@ -150,27 +178,45 @@ bool Ui_Form::isBusy() const
 
 void Ui_Form::loadFileContent()
 {
-    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Open File"), QStringLiteral("c:/"),
-                                                     QStringLiteral("txt (*.txt)"));
+    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Open File"), listFolder_, listFileFilter());
     if (path.isEmpty())
         return;
-    QStringList entries;
-    try {
-        entries = readNumbersFile(path);
-    } catch (const NumbersFileError &error) {
+    listFolder_ = QFileInfo(path).absolutePath();
+    RecipientList list;
+    QString failure;
+    {
+        // Read on a thread of its own while the window goes on painting: reading the numbers of
+        // a long list takes seconds. Input waits until the list is in.
+        QEventLoop loading;
+        std::thread reader([&] {
+            try {
+                list = readListFile(path, country_);
+            } catch (const NumbersFileError &error) {
+                failure = QString::fromStdString(error.what());
+            }
+            QMetaObject::invokeMethod(&loading, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loading.exec(QEventLoop::ExcludeUserInputEvents);
+        reader.join();
+    }
+    if (!failure.isEmpty()) {
         // The list is emptied only after the whole file was read, so it keeps its entries here.
-        showError(QString::fromStdString(error.what()));
+        showError(failure);
         return;
     }
     listView->clear();
     controller_->listReplaced();
-    listView->addItems(entries);
+    controller_->setListHeaders(list.headers);
+    listentries::append(listView, list.entries);
+    if (list.worthTelling())
+        showError(list.summary());
 }
 
 void Ui_Form::clearlist()
 {
     listView->clear();
     controller_->listReplaced();
+    controller_->setListHeaders({});
 }
 
 void Ui_Form::_delTem(QListWidgetItem *item)
@@ -205,8 +251,13 @@ void Ui_Form::sendMessage()
     // Once a run left marks, the operator says what to send next.
     const SendPlan plan = controller_->plan();
     QList<int> rows = plan.needsQuestion() ? plan.rows(ResumeQuestion::ask(this, plan)) : plan.all();
+    rows = controller_->sendableRows(rows); // refused entries never go
+    if (rows.isEmpty())
+        return;
     const QString message = textEdit->toPlainText();
     const QString attachment = uploadF ? openFiles2 : QString();
+    if (!messageCanGo(message, !attachment.isEmpty()))
+        return;
     // Numbers that got this very message before, in any list on any day, get it again only
     // when the operator says so.
     const QList<PastSend> before = controller_->alreadySent(rows, message, attachment);
@@ -216,8 +267,7 @@ void Ui_Form::sendMessage()
             QSet<int> leftOut;
             for (const PastSend &send : before)
                 leftOut.insert(send.row);
-            rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return leftOut.contains(row); }),
-                       rows.end());
+            leaveOut(rows, leftOut);
             controller_->markSentBefore(before);
             break;
         }
@@ -225,7 +275,67 @@ void Ui_Form::sendMessage()
         case RepeatQuestion::Answer::Cancel: return;
         }
     }
-    controller_->startRun(rows, message, attachment);
+    const std::optional<QStringList> messages = messagesFor(rows, message);
+    if (messages && !rows.isEmpty())
+        controller_->startRun(rows, *messages, message, attachment);
+}
+
+bool Ui_Form::messageCanGo(const QString &message, bool withFile)
+{
+    if (message.trimmed().isEmpty() && !withFile) {
+        showError(QCoreApplication::translate("Form", "There is nothing to send: write a message or choose a file."));
+        return false;
+    }
+    const QStringList unknown = MessageTemplate(message).unknownNames(controller_->listHeaders());
+    if (unknown.isEmpty())
+        return true;
+    const QStringList headers = controller_->listHeaders();
+    showError(QCoreApplication::translate("Form",
+                                          "The message names {%1}, but the list has no such column, so "
+                                          "nothing was sent. %2 Write {{ and }} for a brace itself.")
+                  .arg(unknown.join(QStringLiteral("}, {")),
+                       headers.isEmpty() ? QCoreApplication::translate("Form", "This list has no columns.")
+                                         : QCoreApplication::translate("Form", "Its columns: %1.")
+                                               .arg(headers.join(QStringLiteral(", ")))));
+    return false;
+}
+
+std::optional<QStringList> Ui_Form::messagesFor(QList<int> &rows, const QString &message)
+{
+    // A message of blanks alone: the file goes alone.
+    const MessageTemplate text(message.trimmed().isEmpty() ? QString() : message);
+    const QStringList &headers = controller_->listHeaders();
+    QList<int> lacking;
+    QStringList lackingShown;
+    if (text.hasPlaceholders()) {
+        for (int row : qAsConst(rows))
+            if (!text.hasValuesIn(headers, listentries::at(listView, row).fields)) {
+                lacking << row;
+                lackingShown << listentries::shownText(listentries::at(listView, row));
+            }
+    }
+    if (!lacking.isEmpty()) {
+        switch (MissingValuesQuestion::ask(this, lackingShown)) {
+        case MissingValuesQuestion::Answer::LeaveOut: leaveOut(rows, QSet<int>(lacking.begin(), lacking.end())); break;
+        case MissingValuesQuestion::Answer::SendEmpty: break;
+        case MissingValuesQuestion::Answer::Cancel: return std::nullopt;
+        }
+    }
+    QStringList messages;
+    messages.reserve(rows.size());
+    int longest = 0;
+    for (int row : qAsConst(rows)) {
+        messages << text.filledWith(headers, listentries::at(listView, row).fields);
+        longest = std::max(longest, int(messages.back().toUcs4().size()));
+    }
+    if (longest > MessageTemplate::kLongestMessage) {
+        showError(QCoreApplication::translate("Form",
+                                              "The message is %1 characters long, and WhatsApp takes at most "
+                                              "%2, so nothing was sent.")
+                      .arg(QLocale().toString(longest), QLocale().toString(MessageTemplate::kLongestMessage)));
+        return std::nullopt;
+    }
+    return messages;
 }
 
 void Ui_Form::groupLoad()
@@ -263,7 +373,22 @@ void Ui_Form::showBreak(const QDateTime &until, int sent, int total)
 void Ui_Form::showRunEnd(const SendReport &report, const QString &reportFile, const QString &reportProblem,
                          const QString &journalProblem)
 {
-    QString text = runReportText(report, reportFile, reportProblem);
+    // The numbers the run went to, as the operator knows them: as written, with the name.
+    QHash<QString, QString> known;
+    for (const Recipient &entry : listentries::all(listView)) {
+        QStringList about;
+        if (entry.written != entry.phone.digits)
+            about << entry.written;
+        if (!entry.name.isEmpty())
+            about << entry.name;
+        if (!about.isEmpty())
+            known.insert(entry.phone.digits, about.join(QStringLiteral(", ")));
+    }
+    const auto describe = [&known](const QString &number) {
+        const QString about = known.value(number);
+        return about.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(number, about);
+    };
+    QString text = runReportText(report, reportFile, reportProblem, describe);
     if (!journalProblem.isEmpty())
         text += QLatin1Char('\n')
             + QCoreApplication::translate("Form",
@@ -287,12 +412,17 @@ void Ui_Form::openSettings()
     if (isBusy())
         return;
     // Window-modal and not waited for: the window's thread goes on while it is open.
-    auto *dialog = new SettingsDialog(settings_.pacing, listView->count(), uploadF, settings_.settleSeconds, form_);
+    auto *dialog = new SettingsDialog(settings_.pacing, country_, listView->count(), uploadF, settings_.settleSeconds,
+                                      form_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         // Kept for the next run whether or not the file takes it; the operator is told if not.
         setPacing(dialog->pacing());
-        const QString problem = settingsfile::writePacing(settings_.pacing);
+        country_ = dialog->country();
+        controller_->setCountry(country_);
+        QString problem = settingsfile::writePacing(settings_.pacing);
+        if (problem.isEmpty())
+            problem = settingsfile::writeCountry(country_);
         if (!problem.isEmpty())
             showError(
                 QCoreApplication::translate("Form", "The settings are used until Quenvara ends, but %1").arg(problem));

@@ -5,9 +5,11 @@
 #include "automation/Settings.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QErrorMessage;
 class QLabel;
@@ -76,8 +78,17 @@ private:
                     const QString &journalProblem);
     // Gives the error dialog a plain-text message, line breaks kept.
     void showError(const QString &text);
+    // Whether the message can go to this list: something to send, and every placeholder a
+    // column of the list. Tells the operator why not.
+    bool messageCanGo(const QString &message, bool withFile);
+    // Each row's own message. Asks what to do with rows that lack a placeholder's value (`rows`
+    // loses those left out); nullopt when nothing may be sent.
+    std::optional<QStringList> messagesFor(QList<int> &rows, const QString &message);
 
     QWidget *form_ = nullptr;
+    // The default country of local numbers; where Load Number's dialog opens.
+    QString country_;
+    QString listFolder_;
     std::unique_ptr<RunController> controller_;
     std::unique_ptr<CloseSequence> closer_;
 };

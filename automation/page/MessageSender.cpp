@@ -45,9 +45,14 @@ MessageSender::MessageSender(BrowserSession &session, const Settings &settings, 
 SendReport MessageSender::run(const std::vector<std::string> &entries, const std::string &message,
                               const std::optional<std::string> &attachment)
 {
+    return run(entries, std::vector<std::string>(entries.size(), message), attachment);
+}
+
+SendReport MessageSender::run(const std::vector<std::string> &entries, const std::vector<std::string> &messages,
+                              const std::optional<std::string> &attachment)
+{
     SendReport report;
-    report.total = static_cast<int>(entries.size());
-    const std::string encodedMessage = page::percentEncode(message);
+    report.total = static_cast<int>(std::min(entries.size(), messages.size()));
     int notOnWhatsAppInARow = 0;
     bool breakDue = false;
     for (int index = 0; index < report.total; ++index) {
@@ -66,7 +71,7 @@ SendReport MessageSender::run(const std::vector<std::string> &entries, const std
                 rest();
             breakDue = false;
             tell(index, SendEvent::Sending, {});
-            const Delivery delivery = sendTo(entry, encodedMessage, attachment);
+            const Delivery delivery = sendTo(entry, messages[static_cast<size_t>(index)], attachment);
             notOnWhatsAppInARow = delivery.kind == Delivery::NotOnWhatsApp ? notOnWhatsAppInARow + 1 : 0;
             if (delivery.kind == Delivery::Sent) {
                 ++report.sent;
@@ -118,12 +123,15 @@ void MessageSender::tell(int index, SendEvent outcome, const std::string &reason
         listener_(index, outcome, reason);
 }
 
-MessageSender::Delivery MessageSender::sendTo(const std::string &entry, const std::string &encodedMessage,
+MessageSender::Delivery MessageSender::sendTo(const std::string &entry, const std::string &message,
                                               const std::optional<std::string> &attachment)
 {
-    session_.navigate(page::sendAddress(settings_.baseAddress, entry, encodedMessage));
+    const bool withText = !message.empty();
+    if (!withText && !attachment)
+        throw WebDriverError("", "there is nothing to send: the message is empty and there is no file");
+    session_.navigate(page::sendAddress(settings_.baseAddress, entry, page::percentEncode(message)));
     session_.runScript(page::kBeforeUnloadScript);
-    const ChatLook chat = waitForChat();
+    const ChatLook chat = waitForChat(withText);
     switch (chat.state) {
     case ChatState::Ready: break;
     case ChatState::NotOnWhatsApp: elements_.dismissDialog(); return {Delivery::NotOnWhatsApp, chat.words};
@@ -137,15 +145,17 @@ MessageSender::Delivery MessageSender::sendTo(const std::string &entry, const st
                              "here\" in the browser window; Send Message then continues from this number.");
     case ChatState::NotReady:
         // The chat opened, yet nothing finds its send control: every number would meet this.
-        if (chat.composer && !chat.sendControlFound)
+        if (withText && chat.composer && !chat.sendControlFound)
             throw elements_.changedPage(settings_.contract.sendControl);
         return {Delivery::NotReady, {}};
     }
     if (attachment)
-        sendAttachment(*attachment);
-    waits();
-    throwIfStopping();
-    click(settings_.contract.sendControl, Click::Sends);
+        sendAttachment(*attachment, withText);
+    if (withText) {
+        waits();
+        throwIfStopping();
+        click(settings_.contract.sendControl, Click::Sends);
+    }
     // Not cut short by a stop: the next thing to leave this page may be the program itself.
     std::this_thread::sleep_for(duration<double>(settings_.settleSeconds));
     committed_ = false;
@@ -169,17 +179,17 @@ template <typename Look> bool MessageSender::waitInSlices(double seconds, Look l
     }
 }
 
-ChatLook MessageSender::waitForChat()
+ChatLook MessageSender::waitForChat(bool withText)
 {
     ChatLook chat;
     waitInSlices(settings_.chatTimeout, [&](double slice, bool) {
-        chat = elements_.waitForChat(slice);
+        chat = elements_.waitForChat(slice, withText);
         return chat.state != ChatState::NotReady;
     });
     return chat;
 }
 
-void MessageSender::sendAttachment(const std::string &path)
+void MessageSender::sendAttachment(const std::string &path, bool thenText)
 {
     const page::Contract &contract = settings_.contract;
     // The browser would report a vanished file only as a driver error; say it plainly.
@@ -205,7 +215,8 @@ void MessageSender::sendAttachment(const std::string &path)
     // Today's preview sends with the same icon as the chat: the wait below must not find the
     // preview's own control again.
     elements_.waitUntilGone(sent, settings_.controlTimeout);
-    waitUntilClickable(contract.sendControl, settings_.controlTimeout);
+    if (thenText)
+        waitUntilClickable(contract.sendControl, settings_.controlTimeout);
 }
 
 Element MessageSender::fileInputOfTodaysMenu()

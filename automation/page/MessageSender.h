@@ -73,6 +73,10 @@ public:
     // recorded in the report, as is a stop.
     SendReport run(const std::vector<std::string> &entries, const std::string &message,
                    const std::optional<std::string> &attachment);
+    // As above, with each entry's own message (`messages` has one per entry). An empty message
+    // sends the attachment alone.
+    SendReport run(const std::vector<std::string> &entries, const std::vector<std::string> &messages,
+                   const std::optional<std::string> &attachment);
 
     // One pause before a click on a send control (the name says what the run does here: it
     // waits). Draws its length, announces it on the output, then spends it waiting in the page
@@ -93,8 +97,10 @@ private:
     Delivery sendTo(const std::string &entry, const std::string &encodedMessage,
                     const std::optional<std::string> &attachment);
     // The chat's state once known, or NotReady when the chat time-out passed without it.
-    ChatLook waitForChat();
-    void sendAttachment(const std::string &path);
+    // `withText`: the chat is ready once its send control shows, else once its composer does.
+    ChatLook waitForChat(bool withText);
+    // `thenText`: the message follows, so the chat's send control must come back.
+    void sendAttachment(const std::string &path, bool thenText);
     Element fileInputOfTodaysMenu();
     // Clicks the control's element; returns it.
     enum class Click { Opens, Sends };

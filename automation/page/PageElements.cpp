@@ -109,10 +109,11 @@ std::optional<Element> PageElements::findIfAny(const page::Control &control)
     return elementFrom(found);
 }
 
-ChatLook PageElements::waitForChat(double seconds)
+ChatLook PageElements::waitForChat(double seconds, bool withText)
 {
     static const std::string script = awaitScript(kAwaitChatCheck);
-    const json controls = {{"sendControl", asArgument(contract_.sendControl)},
+    // Without text the chat shows no send control, only its composer (and a microphone).
+    const json controls = {{"sendControl", asArgument(withText ? contract_.sendControl : contract_.composer)},
                            {"useHere", asArgument(contract_.useHere)},
                            {"modal", asArgument(contract_.modal)},
                            {"modalButton", asArgument(contract_.modalButton)},

@@ -47,8 +47,9 @@ public:
     // The same, without the failure.
     std::optional<Element> findIfAny(const page::Control &control);
 
-    // Waits up to `seconds` for the chat to be ready, or to show that it cannot be.
-    ChatLook waitForChat(double seconds);
+    // Waits up to `seconds` for the chat to be ready, or to show that it cannot be. A chat
+    // opened with text is ready once its send control shows; one without, once its composer does.
+    ChatLook waitForChat(double seconds, bool withText = true);
     // Clicks the shown dialog's button, and waits a moment for the dialog to go.
     void dismissDialog();
     // While quiet, the page's own click() on a file input opens no file dialog of the system.

@@ -40,6 +40,7 @@ const char *const kChatPage = R"HTML(<!doctype html>
 <footer id="compose" hidden>
   <div id="attach-menu-button"><div id="attach-parent"><span data-icon="clip">clip</span></div></div>
   <div id="attach-menu" hidden><input type="file" style="display:none"></div>
+  <div contenteditable="true" role="textbox" data-tab="10">composer</div>
   <button id="send-button"><span data-icon="send">send</span></button>
 </footer>
 <div id="preview" hidden><div id="preview-send"><span data-icon="send-light">send file</span></div></div>
@@ -57,6 +58,9 @@ let chosen = null;
 
 __PAGE_FUNCTIONS__
 
+// As WhatsApp: an empty composer shows a microphone, not the send control.
+const hasText = !!new URLSearchParams(query).get('text');
+sendButton.hidden = !hasText;
 later(config.readyAfterMs, () => { compose.hidden = false; });
 later(config.probeAfterMs, () => {
   document.getElementById('probe').innerHTML = '<span data-icon="ff">ff</span>';
@@ -79,7 +83,7 @@ document.getElementById('preview-send').addEventListener('click', () => {
   post('/log-file?name=' + encodeURIComponent(chosen.name) + '&query=' + encodeURIComponent(query),
        chosen.bytes, 'application/octet-stream');
   preview.hidden = true;
-  sendButton.hidden = false;
+  sendButton.hidden = !hasText;
 });
 sendButton.addEventListener('click', () => {
   log('message');
@@ -166,6 +170,8 @@ function openChat() {
       + '<div contenteditable="true" role="textbox" data-tab="10"></div>'
       + '<span class="send">' + button(words.send, icons.send, config.sendInDiv) + '</span></footer></div>');
   main.querySelector('[contenteditable]').textContent = params.get('text') || '';
+  // As WhatsApp: an empty composer shows a microphone, not the send control.
+  if (!params.get('text')) main.querySelector('.send').hidden = true;
   document.getElementById('main-root').appendChild(main);
   const menu = element('<ul id="attach-menu" hidden>'
       + '<li role="button"><span data-icon="' + icons.document + '">&#9636;</span><span>' + words.document + '</span></li>'

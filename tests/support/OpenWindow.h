@@ -49,6 +49,10 @@ struct OpenWindow {
             settings.runsFolder = runs.path().toStdString();
         ui = std::make_unique<Ui_Form>(settings);
         prepareWindow(Form, *ui);
+        // A message to send, as an operator writes one first; a message the journal brought
+        // back stays.
+        if (ui->textEdit->toPlainText().isEmpty())
+            ui->textEdit->setPlainText(QStringLiteral("Hello"));
         Form.show();
     }
 
@@ -109,6 +113,15 @@ inline QStringList phonesOf(const std::vector<FakeWebClient::Event> &events)
     for (const auto &event : events)
         phones << QString::fromStdString(event.phone);
     return phones;
+}
+
+// The texts of the fake web client's events, in order.
+inline QStringList textsOf(const std::vector<FakeWebClient::Event> &events)
+{
+    QStringList texts;
+    for (const auto &event : events)
+        texts << QString::fromStdString(event.text);
+    return texts;
 }
 
 // The tooltips' first words, one per entry: "Sent", "Maybe sent", ...; "" for none.

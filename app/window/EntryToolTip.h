@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/recipients/Recipient.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QListWidget;
+
+// A row's tooltip says who it is: the number as written and as sent, any warning or why it is
+// refused, its mark, and the message this person will get. Made as it is shown, so that it
+// follows the message being written.
+class EntryToolTip : public QObject {
+public:
+    using MessageFor = std::function<QString(const Recipient &)>;
+
+    EntryToolTip(QListWidget *list, MessageFor messageFor);
+
+    // The tooltip of a row.
+    QString textAt(int row) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QListWidget *list_;
+    MessageFor messageFor_;
+};

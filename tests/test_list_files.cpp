@@ -1,0 +1,198 @@
+#include "FakeWebClient.h"
+#include "OpenWindow.h"
+
+#include "app/settings/SettingsFile.h"
+#include "app/window/EntryToolTip.h"
+#include "app/window/FileDialog.h"
+#include "app/window/MissingValuesQuestion.h"
+#include "app/window/SettingsDialog.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+using Answer = MissingValuesQuestion::Answer;
+using Chat = FakeWebClient::Chat;
+
+// Lists as operators keep them, through Load Number and Send Message, against the real browser:
+// a spreadsheet's local numbers and names, a message with each person's name, a file alone.
+// Run under LANG=id_ID.UTF-8, so the default country is Indonesia's.
+class TestListFiles : public QObject {
+    Q_OBJECT
+
+    FakeWebClient web;
+    QTemporaryDir files;
+    QTemporaryDir config;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QString path = files.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // A settings file of the test's own, so that no country chosen here stays behind.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+    }
+
+    void init() { web.clear(); }
+
+    // The operator's country, chosen in Settings, reads the local numbers of the next list and
+    // is kept for the next start; a code the phone number data does not know changes nothing.
+    void theCountryIsTheOperatorsChoice()
+    {
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        const auto choose = [&](const QString &code) {
+            ui.settingsButton->click();
+            SettingsDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = window.Form.findChild<SettingsDialog *>()) && dialog->isVisible());
+            dialog->countryCode->clear();
+            QTest::keyClicks(dialog->countryCode, code);
+            dialog->accept();
+            QTRY_VERIFY(!window.Form.findChild<SettingsDialog *>());
+        };
+        choose(QStringLiteral("gb"));
+        QCOMPARE(settingsfile::readCountry(), QStringLiteral("GB"));
+        choose(QStringLiteral("XX"));
+        QCOMPARE(settingsfile::readCountry(), QStringLiteral("GB"));
+        FileDialog::setNextAnswer(write(QStringLiteral("london.txt"), "020 7946 0958\n0812-3456-789\n"));
+        ui.pushButton->click();
+        QCOMPARE(entriesOf(ui.listView), (QStringList{"442079460958", "448123456789"}));
+        ui.error_dialog->hide();
+        QVERIFY(QFile::remove(settingsfile::path()));
+    }
+
+    void aSpreadsheetOfLocalNumbersGetsPersonalMessages_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("phones");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addRow("leave out who lacks a value")
+            << int(Answer::LeaveOut) << QStringList{"628123456789", "6281311112222"}
+            << QStringList{"Halo Budi di Bandung {ya}", "Halo Sari di Medan {ya}"};
+        QTest::addRow("send with the value empty")
+            << int(Answer::SendEmpty) << QStringList{"628123456789", "6281311112222", "6285712345678"}
+            << QStringList{"Halo Budi di Bandung {ya}", "Halo Sari di Medan {ya}", "Halo Adi di  {ya}"};
+    }
+
+    void aSpreadsheetOfLocalNumbersGetsPersonalMessages()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, phones);
+        QFETCH(QStringList, texts);
+        QCOMPARE(QLocale::system().name(), QStringLiteral("id_ID"));
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        // As Excel saves "CSV UTF-8" under an Indonesian locale: a mark, semicolons, CR LF.
+        const QString path = write(QStringLiteral("pelanggan.csv"),
+                                   "\xEF\xBB\xBFNama;No HP;Kota\r\n"
+                                   "Budi;0812-3456-789;Bandung\r\n"
+                                   "Sari;(0813) 1111-2222;Medan\r\n"
+                                   "Budi lagi;+62 812 3456 789;Bogor\r\n"
+                                   "Toko;tanya dulu;Solo\r\n"
+                                   "Adi;0857 1234 5678;\r\n");
+        FileDialog::setNextAnswer(path);
+        ui.pushButton->click();
+        QCOMPARE(FileDialog::lastRequest().filter.section(QStringLiteral(";;"), 0, 0),
+                 QStringLiteral("Numbers (*.txt *.csv *.xlsx)"));
+        QCOMPARE(
+            entriesOf(ui.listView),
+            (QStringList{"628123456789  Budi", "6281311112222  Sari", "tanya dulu (refused)", "6285712345678  Adi"}));
+        QTRY_COMPARE(dialogText(ui), QStringLiteral("3 numbers loaded; 1 duplicate merged; 1 refused (see the list)."));
+        ui.error_dialog->hide();
+        // The row's tooltip says who it is and what this person will get.
+        ui.textEdit->setPlainText(QStringLiteral("Halo {Nama} di {kota} {{ya}}"));
+        const auto *tip = static_cast<EntryToolTip *>(
+            ui.listView->findChild<QObject *>(QStringLiteral("entryToolTip")));
+        QVERIFY(tip);
+        const QString budi = tip->textAt(0);
+        for (const char *line :
+             {"As written: 0812-3456-789", "Sent to: +628123456789", "Message: Halo Budi di Bandung {ya}"})
+            QVERIFY2(budi.contains(QLatin1String(line)), qPrintable(budi));
+        QVERIFY2(tip->textAt(2).contains(QStringLiteral("Refused, never sent: not a phone number")),
+                 qPrintable(tip->textAt(2)));
+
+        MissingValuesQuestion::setNextAnswer(Answer(answer));
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(MissingValuesQuestion::lastText(),
+                 QStringLiteral("The message names columns that 1 entries leave empty:\n6285712345678  Adi"));
+        // Each person once, in the right chat, with their own name; the refused entry never.
+        QCOMPARE(phonesOf(web.events("message")), phones);
+        QCOMPARE(textsOf(web.events("message")), texts);
+        QVERIFY(!chatRequested(web, "tanya"));
+        QVERIFY(!chatRequested(web, "tanya%20dulu"));
+    }
+
+    // The end of the run and its report name people as the operator knows them.
+    void theRunsEndNamesPeople()
+    {
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        web.setChat("628123456789", Chat{-1}); // never ready: skipped
+        FileDialog::setNextAnswer(write(QStringLiteral("list.csv"), "Nama,HP\nBudi,0812-3456-789\n"));
+        ui.pushButton->click();
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        const QString shown = dialogText(ui);
+        QVERIFY2(shown.contains(QStringLiteral("(1): 628123456789 (0812-3456-789, Budi)")), qPrintable(shown));
+        const QString report = shown.section(QStringLiteral("The report of this run: "), 1).trimmed();
+        QFile file(report);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(report));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QVERIFY(lines.value(0).endsWith("number,outcome,reason,time,written,name\r"));
+        QVERIFY2(lines.value(1).startsWith("628123456789,skipped,") && lines.value(1).endsWith(",0812-3456-789,Budi\r"),
+                 lines.value(1).constData());
+        web.setChat("628123456789", Chat{});
+    }
+
+    void aPlaceholderWithoutAColumnSendsNothing()
+    {
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        FileDialog::setNextAnswer(write(QStringLiteral("list.csv"), "Nama,HP\nBudi,0812-3456-789\n"));
+        ui.pushButton->click();
+        QCOMPARE(ui.listView->count(), 1);
+        ui.textEdit->setPlainText(QStringLiteral("Halo {Name}"));
+        ui.pushButton_2->click();
+        QTRY_VERIFY(dialogText(ui).startsWith(QStringLiteral("The message names {Name}, but the list has no such "
+                                                             "column, so nothing was sent. Its columns: Nama, HP.")));
+        QVERIFY(!ui.isBusy());
+        QVERIFY(web.requests().empty() || !chatRequested(web, "628123456789"));
+    }
+
+    void anEmptyMessageSendsTheFileAlone()
+    {
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        FileDialog::setNextAnswer(write(QStringLiteral("numbers.txt"), "0812-3456-789\n"));
+        ui.pushButton->click();
+        ui.uploadF = true;
+        ui.openFiles2 = write(QStringLiteral("katalog.txt"), "harga");
+        ui.textEdit->clear();
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        const auto sent = web.events("file");
+        QVERIFY2(sent.size() == 1, qPrintable(dialogText(ui)));
+        QCOMPARE(sent[0].fileBytes, std::string("harga"));
+        QVERIFY(web.events("message").empty());
+        QCOMPARE(marksOf(ui), QStringList{"Sent"});
+
+        // Neither a message nor a file: nothing to send, said before any chat opens.
+        web.clear();
+        ui.error_dialog->hide();
+        ui.uploadF = false;
+        ui.pushButton_5->click(); // Clear
+        FileDialog::setNextAnswer(write(QStringLiteral("numbers.txt"), "0812-3456-789\n"));
+        ui.pushButton->click();
+        ui.pushButton_2->click();
+        QTRY_COMPARE(dialogText(ui), QStringLiteral("There is nothing to send: write a message or choose a file."));
+        QVERIFY(!ui.isBusy());
+        QVERIFY(web.requests().empty());
+    }
+};
+
+QTEST_MAIN(TestListFiles)
+#include "test_list_files.moc"
