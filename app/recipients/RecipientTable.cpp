@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -64,6 +65,14 @@ int phoneColumnByCells(const QVector<QStringList> &rows, int first, int columns,
     return -1;
 }
 
+// A cell of a plain number (a count, a price) holds no name.
+bool holdsNumber(const QString &cell)
+{
+    bool number = false;
+    const double value = cell.toDouble(&number);
+    return number && std::isfinite(value);
+}
+
 int nameColumnOf(const QVector<QStringList> &rows, const QStringList &headers, int phoneColumn, const QString &country)
 {
     for (int column = 0; column < headers.size(); ++column)
@@ -78,9 +87,7 @@ int nameColumnOf(const QVector<QStringList> &rows, const QStringList &headers, i
             const QString cell = rows[row].value(column).trimmed();
             if (cell.isEmpty())
                 continue;
-            bool number = false;
-            cell.toDouble(&number);
-            if (!number && !readsAsPhone(cell, country))
+            if (!holdsNumber(cell) && !readsAsPhone(cell, country))
                 return column;
             break;
         }

@@ -194,7 +194,7 @@ void Ui_Form::loadFileContent()
             } catch (const NumbersFileError &error) {
                 failure = QString::fromStdString(error.what());
             }
-            QMetaObject::invokeMethod(&loading, &QEventLoop::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&loading, "quit", Qt::QueuedConnection);
         });
         loading.exec(QEventLoop::ExcludeUserInputEvents);
         reader.join();
