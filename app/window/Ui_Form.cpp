@@ -108,12 +108,9 @@ void Ui_Form::setupUi(QWidget *Form)
     connect(listView, &QListWidget::itemDoubleClicked, this, &Ui_Form::_delTem);
     connect(quit, &QPushButton::clicked, this, &Ui_Form::closeEvent);
 
-    const QString chosenCountry = settingsfile::readCountry();
-    country_ = isKnownCountry(chosenCountry) ? chosenCountry : localeCountry();
     listFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
     controller_ = std::make_unique<RunController>(settings_, listView, driver);
-    controller_->setCountry(country_);
     new EntryToolTip(listView, [this](const Recipient &entry) {
         return MessageTemplate(textEdit->toPlainText()).filledWith(controller_->listHeaders(), entry.fields);
     });
@@ -137,6 +134,10 @@ void Ui_Form::setupUi(QWidget *Form)
     for (QWidget *child : Form->findChildren<QWidget *>())
         child->ensurePolished();
     Form->winId(); // the native window, created now rather than at show()
+    // Read while the browser starts: the phone number data takes about 10 ms to load.
+    const QString chosenCountry = settingsfile::readCountry();
+    country_ = isKnownCountry(chosenCountry) ? chosenCountry : localeCountry();
+    controller_->setCountry(country_);
     driver.awaitStart();
 
     uploadF = false;
