@@ -6,9 +6,11 @@
 #include "app/Application.h"
 #include "automation/AutomationErrors.h"
 #include "automation/driver/BrowserStart.h"
+#include "automation/driver/DriverCache.h"
 #include "automation/driver/DriverFetch.h"
 #include "automation/system/ProgramOutput.h"
 
+#include <QLockFile>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
@@ -300,6 +302,52 @@ private slots:
             program->terminate();
             QVERIFY(program->waitForFinished(15000));
         }
+    }
+
+    void theCacheLockIsHeldWhileItsHolderLives_data()
+    {
+        QTest::addColumn<bool>("holderLives");
+        QTest::addRow("a live holder, however long it has held it") << true;
+        QTest::addRow("a holder that is gone") << false;
+    }
+
+    // A download can take longer than any age a lock might be judged stale by: only a holder
+    // that is gone gives up the lock.
+    void theCacheLockIsHeldWhileItsHolderLives()
+    {
+        QFETCH(bool, holderLives);
+        const DriverCache driverCache(settings());
+        QVERIFY(QDir().mkpath(QString::fromStdString(driverCache.folder())));
+        const QString path = QString::fromStdString(driverCache.folder()) + QStringLiteral("/.install.lock");
+        QLockFile holder(path); // this process, which lives on
+        if (holderLives) {
+            QVERIFY(holder.tryLock());
+        } else {
+            QProcess gone;
+            gone.start(QStringLiteral("/bin/true"), QStringList());
+            QVERIFY(gone.waitForStarted());
+            const qint64 pid = gone.processId();
+            QVERIFY(gone.waitForFinished());
+            QFile lock(path);
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(QByteArray::number(pid) + "\n\n\n"); // the holder's number, as QLockFile writes it
+        }
+        {
+            QFile lock(path); // held for a day
+            QVERIFY(lock.open(QIODevice::ReadWrite));
+            QVERIFY(
+                lock.setFileTime(QDateTime::currentDateTime().addSecs(-24 * 3600), QFileDevice::FileModificationTime));
+        }
+
+        const std::atomic<bool> cancelled{true}; // so that a wait ends at once
+        bool taken = false;
+        try {
+            DriverCache::Lock held(driverCache, cancelled);
+            taken = true;
+        } catch (const WebDriverError &error) {
+            QCOMPARE(error.code(), std::string("cancelled"));
+        }
+        QCOMPARE(taken, !holderLives);
     }
 
     void driverRefusingTheBrowserIsReplaced()

@@ -67,8 +67,9 @@ DriverCache::Lock::Lock(const DriverCache &cache, const std::atomic<bool> &cance
 {
     QDir().mkpath(qt(cache.folder()));
     file_ = std::make_unique<QLockFile>(qt(cache.folder()) + QStringLiteral("/.install.lock"));
-    // A holder that died leaves a stale lock, which QLockFile takes over after this long.
-    file_->setStaleLockTime(10 * 60 * 1000);
+    // Held for as long as its holder lives, however long a slow download takes; QLockFile
+    // takes over the lock of a holder that is gone.
+    file_->setStaleLockTime(0);
     while (!file_->tryLock(200)) {
         if (cancelled)
             throw WebDriverError("cancelled", "the ChromeDriver download was cancelled");
