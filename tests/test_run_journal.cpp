@@ -2,6 +2,9 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
+#include "app/run/EntryMarks.h"
+#include "app/run/Journal.h"
+#include "app/run/JournalKeeper.h"
 #include "app/window/FileDialog.h"
 #include "app/window/ResumeQuestion.h"
 
@@ -114,6 +117,76 @@ private slots:
         QCOMPARE(phonesOf(web.events("file")), withFile ? secondRun : QStringList{});
         // A finished run ends the journal: the start after it restores nothing.
         QVERIFY(!QFile::exists(QDir(runs.path()).filePath(QStringLiteral("journal.jsonl"))));
+    }
+
+    void aRestoreTrustsNoPathOfTheJournal_data()
+    {
+        QTest::addColumn<QString>("report"); // where the journal says the report goes
+        QTest::addColumn<bool>("reportKept");
+        QTest::addColumn<QString>("file"); // "leaflet", "missing" or "folder"
+        QTest::addRow("report and file as written") << "runs/run-2026-12-16-101500.csv" << true << "leaflet";
+        QTest::addRow("report outside the runs folder") << "elsewhere/run-2026-12-16-101500.csv" << false << "leaflet";
+        QTest::addRow("report climbing out of it") << "runs/../elsewhere/run-1.csv" << false << "leaflet";
+        QTest::addRow("report over another file") << "runs/journal.jsonl" << false << "leaflet";
+        QTest::addRow("a file that is gone") << "runs/run-2026-12-16-101500.csv" << true << "missing";
+        QTest::addRow("a folder as the file") << "runs/run-2026-12-16-101500.csv" << true << "folder";
+    }
+
+    // The journal is a file on disk: the report is written in the runs folder only, and a file
+    // is chosen again only while it is one.
+    void aRestoreTrustsNoPathOfTheJournal()
+    {
+        QFETCH(QString, report);
+        QFETCH(bool, reportKept);
+        QFETCH(QString, file);
+        QTemporaryDir base;
+        QVERIFY(QDir(base.path()).mkpath(QStringLiteral("runs"))
+                && QDir(base.path()).mkpath(QStringLiteral("elsewhere")));
+        const QString runs = base.filePath(QStringLiteral("runs"));
+        const QString attachment = base.filePath(file);
+        if (file == QLatin1String("leaflet")) {
+            QFile leaflet(attachment);
+            QVERIFY(leaflet.open(QIODevice::WriteOnly) && leaflet.write("leaflet") == 7);
+        } else if (file == QLatin1String("folder")) {
+            QVERIFY(QDir(base.path()).mkpath(file));
+        }
+        {
+            RunState state;
+            state.entries = {{QStringLiteral("6281"), EntryMark::Sent, QString(), QString()},
+                             {QStringLiteral("6282"), EntryMark::NotReached, QString(), QString()}};
+            state.entries[0].person.phone.digits = QStringLiteral("6281");
+            state.entries[1].person.phone.digits = QStringLiteral("6282");
+            state.message = QStringLiteral("Hello");
+            state.attachment = attachment;
+            state.runRows = {0, 1};
+            state.reportPath = base.filePath(report);
+            Journal(runs).write(state);
+        }
+
+        Settings settings;
+        settings.runsFolder = runs.toStdString();
+        QListWidget list;
+        EntryMarks marks(&list);
+        JournalKeeper keeper(settings, &list, marks);
+        QString told;
+        connect(&keeper, &JournalKeeper::message, this, [&](const QString &text) { told = text; });
+        const std::optional<RunState> state = keeper.restore();
+        QVERIFY(state);
+
+        const QString written = told.section(QStringLiteral("The report of that run: "), 1).section('\n', 0, 0);
+        QCOMPARE(QFileInfo(written).absolutePath(), runs);
+        QCOMPARE(written == base.filePath(report), reportKept);
+        QCOMPARE(outcomesIn(written), (QStringList{"sent", "not reached"}));
+        if (!reportKept && !report.endsWith(QLatin1String("journal.jsonl")))
+            QVERIFY(!QFile::exists(base.filePath(report)));
+        if (file == QLatin1String("leaflet")) {
+            QCOMPARE(state->attachment, attachment);
+            QVERIFY2(told.contains(QStringLiteral("The file is back too: ") + attachment), qPrintable(told));
+        } else {
+            QCOMPARE(state->attachment, QString());
+            QVERIFY2(told.contains(QStringLiteral("The file of that message, %1, is no longer there").arg(attachment)),
+                     qPrintable(told));
+        }
     }
 
     void aFinishedRunRestoresNothingAndAnUnreadableJournalIsSetAside()

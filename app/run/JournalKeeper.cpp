@@ -4,6 +4,7 @@
 #include "app/run/RunReportFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QStandardPaths>
 
@@ -15,6 +16,18 @@ QString runsFolderFor(const Settings &settings)
         return QString::fromStdString(settings.runsFolder);
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
         .filePath(QStringLiteral("runs"));
+}
+
+// The journal's report path if it names a report in the runs folder, else a new one there: the
+// journal is a file on disk, and a report is written over whatever its path names.
+QString reportPathIn(const QString &folder, const QString &kept)
+{
+    const QFileInfo report(kept);
+    const bool inFolder = !kept.isEmpty() && report.isAbsolute()
+        && QDir(report.absolutePath()).canonicalPath() == QDir(folder).canonicalPath()
+        && report.fileName().startsWith(QLatin1String("run-")) && report.suffix() == QLatin1String("csv")
+        && !report.isSymLink() && (!report.exists() || report.isFile());
+    return inFolder ? kept : newRunReportPath(folder);
 }
 
 } // namespace
@@ -50,17 +63,29 @@ std::optional<RunState> JournalKeeper::restore()
             marks_.set(row, entry.mark, entry.reason, entry.time);
     }
     lastMessage_ = state->message;
+    // Only a file that is still there is chosen again, and the operator is told which.
+    const QString fileProblem = state->attachment.isEmpty() || QFileInfo(state->attachment).isFile()
+        ? QString()
+        : tr("The file of that message, %1, is no longer there, so no file is chosen.").arg(state->attachment);
+    if (!fileProblem.isEmpty())
+        state->attachment.clear();
     lastAttachment_ = state->attachment;
     if (!state->runRows.isEmpty()) {
         // The run never ended: its report is written now, from what the journal kept.
-        const QString path = state->reportPath.isEmpty() ? newRunReportPath(folder()) : state->reportPath;
+        const QString path = reportPathIn(folder(), state->reportPath);
         const QString problem = writeRunReport(path, entriesAt(state->runRows));
-        emit message(tr("The last send run did not end: Quenvara was closed before it could. The list with its "
-                        "marks, the message and the file are back; the number it was sending is marked maybe "
-                        "sent. Send Message asks what to send next.")
-                     + QLatin1Char('\n')
-                     + (problem.isEmpty() ? tr("The report of that run: %1").arg(path)
-                                          : tr("The report of that run could not be written: %1").arg(problem)));
+        QStringList told{tr("The last send run did not end: Quenvara was closed before it could. The list with its "
+                            "marks and the message are back; the number it was sending is marked maybe sent. Send "
+                            "Message asks what to send next.")};
+        if (!state->attachment.isEmpty())
+            told << tr("The file is back too: %1").arg(state->attachment);
+        told << (problem.isEmpty() ? tr("The report of that run: %1").arg(path)
+                                   : tr("The report of that run could not be written: %1").arg(problem));
+        if (!fileProblem.isEmpty())
+            told << fileProblem;
+        emit message(told.join(QLatin1Char('\n')));
+    } else if (!fileProblem.isEmpty()) {
+        emit message(fileProblem);
     }
     save();
     return state;
