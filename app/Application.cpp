@@ -2,9 +2,9 @@
 
 #include "app/window/DriverDownload.h"
 #include "app/window/Ui_Form.h"
+#include "automation/AutomationErrors.h"
 
 #include <QApplication>
-#include <QErrorMessage>
 #include <QMessageBox>
 
 #include <csignal>
@@ -56,12 +56,16 @@ int runQuenvara(const Settings &settings, const QString &notice)
     try {
         ensureDriver(settings);
         prepareWindow(Form, ui);
+    } catch (const WebDriverError &error) {
+        if (error.code() != Ui_Form::kQuitAtStart)
+            reportStartupFailure(error);
+        return 1;
     } catch (const std::exception &error) {
         reportStartupFailure(error);
         return 1;
     }
     Form.show();
     if (!notice.isEmpty())
-        ui.error_dialog->showMessage(notice.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+        ui.error_dialog->showText(notice);
     return QApplication::exec();
 }

@@ -16,8 +16,12 @@ struct Settings : BrowserSettings {
     page::Contract contract = page::builtInContract();
     // Where the run journal and the run reports go; empty: "runs" in the per-user data folder.
     std::string runsFolder;
-    // A command still unanswered this long after a stop or close was asked is abandoned.
+    // A command still unanswered this long after Close was asked is abandoned.
     double abandonSeconds = 1.5;
+    // Stop lets the command in flight finish (a chat's page may take long to load); one still
+    // unanswered this long after Stop hangs, past a page load's own limit of 300 s, and is
+    // abandoned.
+    double stopGraceSeconds = 330.0;
     double chatTimeout = 10.0; // the first wait for the send control of a number
     double controlTimeout = 10.0; // every other wait for a send or attach control
     // Pauses, breaks and the daily limit: the settings file's, or the defaults.

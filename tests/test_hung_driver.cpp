@@ -7,6 +7,8 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include <csignal>
+
 using namespace testsupport;
 
 // A driver that stops answering with its port open holds neither Stop nor Close Application:
@@ -55,6 +57,7 @@ private slots:
         qunsetenv("FAKE_DRIVER_MODE");
         qunsetenv("FAKE_DRIVER_HANG");
         qunsetenv("FAKE_DRIVER_LOG");
+        qunsetenv("FAKE_DRIVER_IGNORE_TERM");
     }
 
     void stopAndCloseGiveUpOnAHungDriver_data()
@@ -80,6 +83,7 @@ private slots:
         qputenv("FAKE_DRIVER_HANG", hangAt);
         Settings settings = OpenWindow::quickSettings(web);
         settings.abandonSeconds = 0.2;
+        settings.stopGraceSeconds = 1.0; // past it, the driver hangs for real
         OpenWindow window(settings);
         Ui_Form &ui = *window.ui;
         qint64 driver = ui.driver->driverProcessId();
@@ -106,6 +110,71 @@ private slots:
         }
         ui.quit->click(); // ends the browser although its driver still hangs
         QTRY_VERIFY_WITH_TIMEOUT(commandLine(driver).isEmpty() && !ui.isBusy(), 30000);
+    }
+
+    // The browser is started again for a Send Message, and its new driver never creates the
+    // session: Close gives up on it soon, and nothing of it is left.
+    void closeDuringAReopenEndsIt()
+    {
+        qputenv("FAKE_DRIVER_HANG", "never");
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        ::kill(pid_t(ui.driver->driverProcessId()), SIGKILL); // the browser is gone
+        qputenv("FAKE_DRIVER_HANG", "session");
+        ui.listView->addItems({"6281"});
+        ui.pushButton_2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
+        const QList<qint64> reopened = childProcesses(QCoreApplication::applicationPid());
+        QVERIFY(!reopened.isEmpty());
+
+        QMetaObject::invokeMethod(ui.quit, "click", Qt::QueuedConnection);
+        QTimer guard; // the session's own limit is 90 s: a close that waited for it fails here
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(30000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        for (qint64 process : reopened)
+            QTRY_VERIFY(commandLine(process).isEmpty());
+    }
+
+    // A driver that hangs and ignores SIGTERM holds the close for seconds: the browser is ended
+    // off the window's thread, which goes on answering, showing "Closing…", until it is gone.
+    void closeNeverHoldsTheWindow()
+    {
+        qputenv("FAKE_DRIVER_HANG", "url");
+        qputenv("FAKE_DRIVER_IGNORE_TERM", "1");
+        OpenWindow window(OpenWindow::quickSettings(web));
+        Ui_Form &ui = *window.ui;
+        const qint64 driver = ui.driver->driverProcessId();
+        ui.listView->addItems({"6281", "6282"});
+        ui.pushButton_2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
+
+        // The event loop's probe: the longest time between two of its ticks.
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setInterval(10);
+        connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+        QString shown;
+        connect(&probe, &QTimer::timeout, [&] { shown = ui.quit->text(); });
+        QElapsedTimer closing;
+        QMetaObject::invokeMethod(ui.quit, "click", Qt::QueuedConnection);
+        closing.start();
+        sinceTick.start();
+        probe.start();
+        QTimer guard; // only so that a program that never quits fails instead of hanging
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(60000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        probe.stop();
+
+        qInfo("close took %lld ms; the window's thread was held at most %lld ms", closing.elapsed(), longest);
+        QVERIFY(commandLine(driver).isEmpty());
+        QCOMPARE(shown, QStringLiteral("Closing…"));
+        QVERIFY(closing.elapsed() >= 3000); // the fixture held the close: SIGTERM went unheard
+        QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
     }
 };
 

@@ -2,9 +2,12 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
+#include "app/Application.h"
+#include "app/window/UnreachablePageQuestion.h"
 #include "automation/AutomationErrors.h"
 #include "automation/driver/BrowserArguments.h"
 #include "automation/driver/DriverChoice.h"
+#include "automation/system/LoopbackPort.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -154,6 +157,54 @@ private slots:
         }
     }
 
+    void anUnreachablePageAsksToRetry_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::addRow("Retry, once the page is back") << true;
+        QTest::addRow("Quit") << false;
+    }
+
+    // Nothing listens where WhatsApp Web should be: the operator is asked, not told the browser
+    // failed; Retry loads the page in the browser already open.
+    void anUnreachablePageAsksToRetry()
+    {
+        QFETCH(bool, retry);
+        const int port = freeLoopbackPort();
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.baseAddress = "http://127.0.0.1:" + std::to_string(port);
+        QTemporaryDir profile;
+        settings.profileFolder = profile.path().toStdString();
+        QTemporaryDir runs;
+        settings.runsFolder = runs.path().toStdString();
+
+        std::unique_ptr<FakeWebClient> back;
+        QString problem;
+        QList<qint64> helpersWhenAsked;
+        UnreachablePageQuestion::setNextAnswer(
+            retry ? UnreachablePageQuestion::Answer::Retry : UnreachablePageQuestion::Answer::Quit,
+            [&](const QString &asked) {
+                problem = asked;
+                helpersWhenAsked = childProcesses(QCoreApplication::applicationPid());
+                if (retry)
+                    back = std::make_unique<FakeWebClient>(port);
+            });
+        const StartupFailureCatcher failure;
+        if (retry) {
+            QWidget Form;
+            Ui_Form ui(settings);
+            prepareWindow(Form, ui);
+            QVERIFY2(problem.contains(QStringLiteral("net::ERR_CONNECTION_REFUSED")), qPrintable(problem));
+            QVERIFY(helpersWhenAsked.contains(ui.driver->driverProcessId())); // no new browser
+            QVERIFY(!back->requests().empty());
+            QVERIFY(ui.driver->isAlive());
+        } else {
+            QCOMPARE(runQuenvara(settings), 1);
+            QVERIFY2(problem.contains(QStringLiteral("net::ERR_CONNECTION_REFUSED")), qPrintable(problem));
+            QCOMPARE(failure.text(), QString()); // the question said why
+            QVERIFY(waitUntilGone(profile.path()).isEmpty());
+        }
+    }
+
     void browserClosedWhileIdleComesBack_data()
     {
         // clang-format off
@@ -191,7 +242,7 @@ private slots:
         QCOMPARE(entriesOf(ui.listView), (QStringList{"6281", "6282"}));
 
         ui.quit->click();
-        QVERIFY(commandLine(newDriver).isEmpty());
+        QTRY_VERIFY(commandLine(newDriver).isEmpty()); // ended off the window's thread
         QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
     }
 

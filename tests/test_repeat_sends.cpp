@@ -3,6 +3,7 @@
 
 #include "app/window/FileDialog.h"
 #include "app/window/RepeatQuestion.h"
+#include "app/window/ResumeQuestion.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -53,6 +54,28 @@ private slots:
     {
         QFile::remove(runs.filePath(QStringLiteral("history.tsv")));
         RepeatQuestion::setNextAnswer(std::nullopt);
+        ResumeQuestion::setNextAnswer(std::nullopt);
+    }
+
+    // The list loaded again shows who got the message written now; Send Message goes on with
+    // the rest, and asks nothing more. Another message takes the marks off.
+    void aReloadedListShowsWhoGotTheMessage()
+    {
+        const auto window = openWindow();
+        Ui_Form &ui = *window->ui;
+        load(ui, "6281211110001\n6281211110002\n");
+        QCOMPARE(sendNow(ui), (QStringList{"6281211110001", "6281211110002"}));
+
+        load(ui, "6281211110001\n6281211110002\n6281211110004\n");
+        QCOMPARE(marksOf(ui), (QStringList{"Sent", "Sent", ""}));
+        QVERIFY(ui.listView->item(0)->toolTip().contains(QStringLiteral("got this message before")));
+        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Continue);
+        RepeatQuestion::setNextAnswer(Answer::Cancel); // were it asked, nothing would go out
+        QCOMPARE(sendNow(ui), QStringList{"6281211110004"});
+
+        load(ui, "6281211110001\n6281211110002\n");
+        ui.textEdit->setPlainText(QStringLiteral("Hello again"));
+        QCOMPARE(sendNow(ui), (QStringList{"6281211110001", "6281211110002"})); // no question, no mark
     }
 
     void aReloadedOverlappingListAsks_data()
@@ -64,7 +87,7 @@ private slots:
                                         << QStringList{"Sent", "Sent"};
         QTest::addRow("send again") << int(Answer::SendAgain) << QStringList{"6281211110002", "6281211110003"}
                                     << QStringList{"Sent", "Sent"};
-        QTest::addRow("cancel") << int(Answer::Cancel) << QStringList{} << QStringList{"", ""};
+        QTest::addRow("cancel") << int(Answer::Cancel) << QStringList{} << QStringList{"Sent", ""};
     }
 
     void aReloadedOverlappingListAsks()
@@ -78,6 +101,8 @@ private slots:
         QCOMPARE(sendNow(ui), (QStringList{"6281211110001", "6281211110002"}));
 
         load(ui, "6281211110002\n6281211110003\n"); // a new list that shares a number
+        QCOMPARE(marksOf(ui), (QStringList{"Sent", ""}));
+        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::StartOver); // so it is asked about
         RepeatQuestion::setNextAnswer(Answer(answer));
         QCOMPARE(sendNow(ui), sent);
         QVERIFY2(RepeatQuestion::lastText().startsWith(
@@ -121,6 +146,8 @@ private slots:
         }
         const auto later = openWindow();
         load(*later->ui, "6281211110002\n6281211110001\n6281211110004\n");
+        QCOMPARE(marksOf(*later->ui), (QStringList{"Sent", "Sent", ""}));
+        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::StartOver);
         RepeatQuestion::setNextAnswer(Answer::LeaveOut);
         QCOMPARE(sendNow(*later->ui), QStringList{"6281211110004"});
         QVERIFY(RepeatQuestion::lastText().startsWith(QStringLiteral("2 of these numbers already got this message")));

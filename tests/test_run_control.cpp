@@ -88,6 +88,11 @@ private slots:
         QTest::addRow("during the chat wait") << "chat wait" << false << QStringList{}
             << "The send run stopped at entry 1 of 2 (6281): you stopped it.\n"
                "Before it: 0 sent, 0 skipped. It and the entries after it were not processed.";
+        // WhatsApp may take seconds to load a chat: the load finishes, then the run ends, and
+        // the browser stays as it is.
+        QTest::addRow("during a slow page load") << "page load" << false << QStringList{}
+            << "The send run stopped at entry 1 of 2 (6281): you stopped it.\n"
+               "Before it: 0 sent, 0 skipped. It and the entries after it were not processed.";
         QTest::addRow("during the pause before a message") << "pause" << false << QStringList{}
             << "The send run stopped at entry 1 of 2 (6281): you stopped it.\n"
                "Before it: 0 sent, 0 skipped. It and the entries after it were not processed.";
@@ -115,6 +120,11 @@ private slots:
         Ui_Form &ui = *window.ui;
         if (when == QLatin1String("chat wait"))
             web.setChat("6281", Chat{-1});
+        if (when == QLatin1String("page load")) {
+            Chat slow;
+            slow.servedAfterMs = 3000;
+            web.setChat("6281", slow);
+        }
         if (withFile) {
             const QString path = files.filePath(QStringLiteral("leaflet.txt"));
             QFile file(path);
@@ -125,11 +135,14 @@ private slots:
         ui.listView->addItems({"6281", "6282"});
 
         CoutCapture pauses;
-        const std::function<bool()> ready = when == QLatin1String("chat wait")
-            ? std::function<bool()>([&] { return chatRequested(web, "6281"); })
-            : when == QLatin1String("pause") ? std::function<bool()>([&] { return !pauses.text().empty(); })
-                                             : std::function<bool()>([&] { return !web.events("file").empty(); });
-        ClickWhen stop(ready, ui.pushButton_2);
+        const std::map<QString, std::function<bool()>> readyWhen = {
+            {QStringLiteral("chat wait"), [&] { return chatRequested(web, "6281"); }},
+            {QStringLiteral("page load"), [&] { return !web.events("held").empty(); }},
+            {QStringLiteral("pause"), [&] { return !pauses.text().empty(); }},
+            {QStringLiteral("file sent"), [&] { return !web.events("file").empty(); }},
+        };
+        const qint64 driver = ui.driver->driverProcessId();
+        ClickWhen stop(readyWhen.at(when), ui.pushButton_2);
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
 
         QVERIFY(stop.doneAt.isValid());
@@ -139,6 +152,10 @@ private slots:
             QVERIFY2(stop.doneAt.elapsed() < 60000, qPrintable(QString::number(stop.doneAt.elapsed())));
         QCOMPARE(ui.pushButton_2->text(), QStringLiteral("Send Message"));
         QVERIFY(ui.pushButton_2->isEnabled());
+
+        // A stop is no hung driver: the next job goes on in the same browser.
+        QVERIFY(clickAndWait(ui, ui.pushButton_4));
+        QCOMPARE(ui.driver->driverProcessId(), driver);
     }
 
     void titleShowsProgressAndControlsHoldStill()
@@ -317,7 +334,7 @@ private slots:
 
         if (change == QLatin1String("clear")) {
             ui.pushButton_5->click();
-            ui.listView->addItems({"6281", "6282"});
+            ui.listView->addItems({"6283", "6282"}); // 6281 would be marked by the send history
         } else if (change == QLatin1String("load")) {
             const QString path = files.filePath(QStringLiteral("numbers.txt"));
             QFile file(path);

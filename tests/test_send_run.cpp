@@ -293,7 +293,7 @@ private slots:
         ui.pushButton_5->click();
         QCOMPARE(ui.listView->count(), 0);
         ui.quit->click();
-        QVERIFY(commandLine(driverPid).isEmpty());
+        QTRY_VERIFY(commandLine(driverPid).isEmpty()); // ended off the window's thread
         QVERIFY(waitUntilGone(own.profile.path()).isEmpty());
     }
 };

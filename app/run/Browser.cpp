@@ -1,5 +1,6 @@
 #include "app/run/Browser.h"
 
+#include "automation/AutomationErrors.h"
 #include "automation/driver/BrowserStart.h"
 
 Browser::Browser(const Settings &settings)
@@ -24,17 +25,36 @@ void Browser::awaitStart()
     adopt(starting_.get());
 }
 
+std::string Browser::startPageProblem() const
+{
+    return session_ ? session_->startPageProblem() : std::string();
+}
+
+void Browser::retryStartPage()
+{
+    session_->openStartPage(page::startAddress(settings_.baseAddress));
+}
+
 bool Browser::reopenIfGone()
 {
     if (abandon_.givenUp())
         session_.reset(); // its commands fail at once, and its processes are ended
     abandon_.reset();
+    if (closing_)
+        abandonAfter(settings_.abandonSeconds); // a close asked for while a hung driver ended
     if (session_ && session_->isAlive())
         return false;
+    if (closing_)
+        throw WebDriverError("", "Quenvara is closing");
     // The old session's driver and whatever is left of its browser end first: the profile
-    // serves one browser only.
+    // serves one browser only. The new one is watched from its driver's start, so that a
+    // close does not wait for it.
     session_.reset();
-    adopt(startBrowser(settings_, page::startAddress(settings_.baseAddress)));
+    adopt(startBrowser(settings_, page::startAddress(settings_.baseAddress), &abandon_));
+    if (!session_->startPageProblem().empty())
+        throw WebDriverError("",
+                             "WhatsApp Web cannot be reached; check the internet connection. The browser said: "
+                                 + session_->startPageProblem());
     return true;
 }
 
@@ -42,6 +62,12 @@ void Browser::abandonAfter(double seconds)
 {
     abandon_.abandonAfter(
         std::chrono::duration_cast<CommandAbandon::Clock::duration>(std::chrono::duration<double>(seconds)));
+}
+
+void Browser::giveUpForClose()
+{
+    closing_ = true;
+    abandonAfter(settings_.abandonSeconds);
 }
 
 void Browser::close()

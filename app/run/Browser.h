@@ -4,6 +4,7 @@
 #include "automation/webdriver/BrowserSession.h"
 #include "automation/webdriver/CommandAbandon.h"
 
+#include <atomic>
 #include <future>
 #include <memory>
 
@@ -21,6 +22,12 @@ public:
     // awaitStart() returns once it is up, and throws WebDriverError when it could not start.
     void startInBackground();
     void awaitStart();
+    // After awaitStart(): why WhatsApp Web could not be reached (no network, refused, timed
+    // out), or empty once it loaded. The browser stays open meanwhile.
+    std::string startPageProblem() const;
+    // Loads the start page again in the same browser. Throws WebDriverError when it fails for
+    // another reason than the network.
+    void retryStartPage();
 
     // Before each job, on the job's thread: a browser whose command was given up is ended
     // first, since it would only hang again; one whose window was closed or crashed, or whose
@@ -32,6 +39,9 @@ public:
     // From any thread: a command still unanswered `seconds` from now (or from its start, if
     // later) is given up, and every command after it fails at once, until the next job.
     void abandonAfter(double seconds);
+    // From any thread, as the program closes: commands are given up soon, a browser being
+    // started again with them, and no new one is started.
+    void giveUpForClose();
 
     // Closes the window and ends the browser and its driver, giving up on a driver that does
     // not answer. Never throws.
@@ -46,6 +56,7 @@ private:
 
     const Settings &settings_;
     CommandAbandon abandon_; // before the session, which looks at it until its end
+    std::atomic<bool> closing_{false};
     std::unique_ptr<BrowserSession> session_;
     std::future<std::unique_ptr<BrowserSession>> starting_;
 };

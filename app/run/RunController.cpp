@@ -42,7 +42,7 @@ RunController::RunController(const Settings &settings, QListWidget *list, Browse
 RunController::~RunController()
 {
     if (runner_.isRunning())
-        stop();
+        stopForClose();
     // The job's destructor, after this body, waits for the run to reach its safe end.
 }
 
@@ -57,8 +57,10 @@ SendPlan RunController::plan() const
 
 QList<PastSend> RunController::alreadySent(const QList<int> &rows, const QString &message, const QString &attachment)
 {
-    const QByteArray fingerprint = SendHistory::fingerprint(message, attachment);
     QList<PastSend> sends;
+    if (history_.isEmpty())
+        return sends; // nor is the file read for its fingerprint
+    const QByteArray fingerprint = SendHistory::fingerprint(message, attachment);
     for (int row : rows) {
         const QString number = listentries::numberAt(list_, row);
         if (const std::optional<QDateTime> at = history_.lastSent(number, fingerprint))
@@ -69,11 +71,38 @@ QList<PastSend> RunController::alreadySent(const QList<int> &rows, const QString
 
 void RunController::markSentBefore(const QList<PastSend> &sends)
 {
+    if (sends.isEmpty())
+        return;
     for (const PastSend &send : sends) {
         const QDateTime at = send.at.toOffsetFromUtc(send.at.offsetFromUtc());
-        marks_.set(send.row, EntryMark::Sent, tr("got this message before"), at.toString(Qt::ISODate));
+        marks_.set(send.row, EntryMark::Sent, sentBeforeReason(), at.toString(Qt::ISODate));
     }
     listChanged();
+}
+
+void RunController::followHistory(const QString &message, const QString &attachment)
+{
+    QList<int> rows; // those a run of this list has not sent to, or may have
+    rows.reserve(list_->count());
+    bool unmarked = false;
+    for (int row = 0; row < list_->count(); ++row) {
+        if (marks_.at(row) == EntryMark::Sent && marks_.reason(row) == sentBeforeReason()) {
+            marks_.set(row, EntryMark::None);
+            unmarked = true;
+        }
+        const EntryMark mark = marks_.at(row);
+        if (mark == EntryMark::None || mark == EntryMark::NotReached || mark == EntryMark::Skipped)
+            rows << row;
+    }
+    const QList<PastSend> sends = alreadySent(rows, message, attachment);
+    markSentBefore(sends);
+    if (unmarked && sends.isEmpty())
+        listChanged();
+}
+
+QString RunController::sentBeforeReason()
+{
+    return tr("got this message before");
 }
 
 QList<int> RunController::sendableRows(const QList<int> &rows) const
@@ -264,6 +293,13 @@ void RunController::setWork(Work work)
 void RunController::stop()
 {
     runner_.stop();
-    // A driver that hangs would hold the stop: its command is given up after a while.
-    browser_.abandonAfter(settings_.abandonSeconds);
+    // The run ends at its next safe point; only a driver that hangs past any command's limit
+    // is given up, so that a slow page is not taken for a hung driver.
+    browser_.abandonAfter(settings_.stopGraceSeconds);
+}
+
+void RunController::stopForClose()
+{
+    runner_.stop();
+    browser_.giveUpForClose();
 }

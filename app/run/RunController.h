@@ -60,6 +60,10 @@ public:
     QList<PastSend> alreadySent(const QList<int> &rows, const QString &message, const QString &attachment);
     // Marks them sent, as the history says they are: no plan offers them again.
     void markSentBefore(const QList<PastSend> &sends);
+    // The marks follow the history for this message and file: every entry that got them, and
+    // that no run of this list sent to, is marked sent; a mark the history set for another
+    // message is taken off.
+    void followHistory(const QString &message, const QString &attachment);
     // Starts a send run to these rows of the list; nothing else may be running. `messages` holds
     // each row's own message; `message` is the one the operator wrote, which the journal and
     // the history keep.
@@ -72,8 +76,10 @@ public:
     void setListHeaders(const QStringList &headers) { journal_.setHeaders(headers); }
     // The default country that Load GroupNumber reads its numbers with.
     void setCountry(const QString &country) { country_ = country; }
-    // Ends what runs at its next safe point; a driver that hangs is given up on after a while.
+    // Ends what runs at its next safe point: Stop lets the command in flight finish, and gives
+    // up on it only past any command's limit; a close gives up on it soon.
     void stop();
+    void stopForClose();
     void importGroup();
     // The list was replaced or emptied: its marks and the journal end.
     void listReplaced();
@@ -98,6 +104,7 @@ signals:
     void noGroupOpen();
 
 private:
+    static QString sentBeforeReason();
     // On the run's thread: the entry's mark goes to the journal before the run goes on.
     void record(int index, SendEvent event, const std::string &reason);
     void entryChanged(int index, SendEvent event, const QString &reason);

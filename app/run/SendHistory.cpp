@@ -106,6 +106,12 @@ void SendHistory::read(const QDateTime &now)
         problem_ = shorter.errorString();
 }
 
+bool SendHistory::isEmpty() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_.isEmpty();
+}
+
 std::optional<QDateTime> SendHistory::lastSent(const QString &number, const QByteArray &fingerprint) const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -22,6 +22,7 @@ public:
 
     QString path() const;
     QString problem() const { return problem_; }
+    bool isEmpty() const;
 
     // SHA-256 of the message's text and the file's bytes, the same for the same message and
     // file whatever their names; the file's path stands in for bytes that cannot be read.

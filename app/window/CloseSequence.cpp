@@ -14,6 +14,12 @@ CloseSequence::CloseSequence(RunController &controller, Browser &browser)
     });
 }
 
+CloseSequence::~CloseSequence()
+{
+    if (ending_.joinable())
+        ending_.join();
+}
+
 void CloseSequence::guard(QWidget *window)
 {
     window->installEventFilter(this);
@@ -21,22 +27,28 @@ void CloseSequence::guard(QWidget *window)
 
 void CloseSequence::close()
 {
+    if (closing_)
+        return;
+    closing_ = true;
+    emit closing();
     if (!controller_.isBusy()) {
         closeBrowserAndQuit();
         return;
     }
     // Close once the run has come to its safe end (or the import to its end).
-    if (closing_)
-        return;
-    closing_ = true;
-    emit closing();
-    controller_.stop();
+    controller_.stopForClose();
 }
 
 void CloseSequence::closeBrowserAndQuit()
 {
-    browser_.close();
-    QCoreApplication::quit();
+    if (ending_.joinable())
+        return;
+    // A driver that hangs, or processes that ignore the polite signal, hold the end for
+    // seconds: the window goes on painting meanwhile, and the program quits once they are gone.
+    ending_ = std::thread([this] {
+        browser_.close();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
+    });
 }
 
 bool CloseSequence::eventFilter(QObject *watched, QEvent *event)

@@ -18,7 +18,7 @@ ResumeQuestion::Answer ResumeQuestion::ask(QWidget *parent, const SendPlan &plan
         nextAnswer_.reset();
         return answer;
     }
-    QString text = formText("The last send run reached %1 of these numbers: %2 sent, %3 skipped, %4 not reached.")
+    QString text = formText("Earlier sends reached %1 of these numbers: %2 sent, %3 skipped, %4 not reached.")
                        .arg(sent + skipped + maybeSent)
                        .arg(sent)
                        .arg(skipped)

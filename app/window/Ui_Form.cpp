@@ -14,10 +14,11 @@
 #include "app/window/RunReportText.h"
 #include "app/window/RunTitle.h"
 #include "app/window/SettingsDialog.h"
+#include "app/window/UnreachablePageQuestion.h"
 #include "app/window/WindowFont.h"
+#include "automation/AutomationErrors.h"
 
 #include <QCoreApplication>
-#include <QErrorMessage>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
@@ -93,11 +94,12 @@ void Ui_Form::setupUi(QWidget *Form)
     settingsButton->setObjectName(QStringLiteral("settingsButton"));
     settingsButton->setGeometry(QRect(524, 470, 77, 23));
 
-    error_dialog = new QErrorMessage();
-    error_dialog->setWindowTitle(QStringLiteral("Information"));
+    error_dialog = new ErrorBox();
 
     retranslateUi(Form);
-    fitTextsToWidgets(Form, {{pushButton_2, QCoreApplication::translate("Form", "Stop")}});
+    fitTextsToWidgets(Form,
+                      {{pushButton_2, QCoreApplication::translate("Form", "Stop")},
+                       {quit, QCoreApplication::translate("Form", "Closing…")}});
 
     connect(pushButton, &QPushButton::clicked, this, &Ui_Form::loadFileContent);
     connect(pushButton_2, &QPushButton::clicked, this, &Ui_Form::sendMessage);
@@ -120,11 +122,15 @@ void Ui_Form::setupUi(QWidget *Form)
     connect(controller_.get(), &RunController::runEnded, this, &Ui_Form::showRunEnd);
     connect(controller_.get(), &RunController::message, this, &Ui_Form::showError);
     connect(controller_.get(), &RunController::noGroupOpen, this, [this] {
-        error_dialog->showMessage(QStringLiteral("Klik group di Browser sebelum tekan butan ini ") + QLatin1Char('\n')
-                                  + QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load"));
+        error_dialog->showText(QStringLiteral("Klik group di Browser sebelum tekan butan ini ") + QLatin1Char('\n')
+                               + QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load"));
     });
     closer_ = std::make_unique<CloseSequence>(*controller_, driver);
-    connect(closer_.get(), &CloseSequence::closing, quit, [this] { quit->setEnabled(false); });
+    connect(closer_.get(), &CloseSequence::closing, quit, [this] {
+        quit->setEnabled(false);
+        quit->setText(QCoreApplication::translate("Form", "Closing…"));
+        setWork(controller_->work()); // nothing more starts
+    });
     closer_->guard(Form);
 
     // The browser starts on a worker thread while this thread readies the window: the start is
@@ -139,6 +145,13 @@ void Ui_Form::setupUi(QWidget *Form)
     country_ = isKnownCountry(chosenCountry) ? chosenCountry : localeCountry();
     controller_->setCountry(country_);
     driver.awaitStart();
+    // No network is no fault of the browser: the operator may mend it and try again here.
+    while (!driver.startPageProblem().empty()) {
+        if (UnreachablePageQuestion::ask(nullptr, QString::fromStdString(driver.startPageProblem()))
+            == UnreachablePageQuestion::Answer::Quit)
+            throw WebDriverError(kQuitAtStart, "WhatsApp Web could not be reached, and the operator quit");
+        driver.retryStartPage();
+    }
 
     uploadF = false;
     if (!controller_->historyProblem().isEmpty())
@@ -209,6 +222,9 @@ void Ui_Form::loadFileContent()
     controller_->listReplaced();
     controller_->setListHeaders(list.headers);
     listentries::append(listView, list.entries);
+    // A reloaded list shows who already got the message written now: the same list loaded
+    // after a stop, a crash or on another day.
+    controller_->followHistory(textEdit->toPlainText(), uploadF ? openFiles2 : QString());
     if (list.worthTelling())
         showError(list.summary());
 }
@@ -249,14 +265,16 @@ void Ui_Form::sendMessage()
     }
     if (isBusy())
         return;
+    const QString message = textEdit->toPlainText();
+    const QString attachment = uploadF ? openFiles2 : QString();
+    // The message may have changed since the list was loaded.
+    controller_->followHistory(message, attachment);
     // Once a run left marks, the operator says what to send next.
     const SendPlan plan = controller_->plan();
     QList<int> rows = plan.needsQuestion() ? plan.rows(ResumeQuestion::ask(this, plan)) : plan.all();
     rows = controller_->sendableRows(rows); // refused entries never go
     if (rows.isEmpty())
         return;
-    const QString message = textEdit->toPlainText();
-    const QString attachment = uploadF ? openFiles2 : QString();
     if (!messageCanGo(message, !attachment.isEmpty()))
         return;
     // Numbers that got this very message before, in any list on any day, get it again only
@@ -347,17 +365,18 @@ void Ui_Form::groupLoad()
 void Ui_Form::setWork(RunController::Work work)
 {
     using Work = RunController::Work;
-    const bool idle = work == Work::None;
+    const bool closing = closer_ && closer_->isClosing();
+    const bool idle = work == Work::None && !closing;
     // Disabled controls drop input, so nothing clicked during the work acts after it.
     for (QWidget *control : {static_cast<QWidget *>(pushButton), static_cast<QWidget *>(pushButton_3),
                              static_cast<QWidget *>(pushButton_4), static_cast<QWidget *>(pushButton_5),
                              static_cast<QWidget *>(settingsButton)})
         control->setEnabled(idle);
     textEdit->setReadOnly(!idle);
-    pushButton_2->setEnabled(work != Work::Importing);
+    pushButton_2->setEnabled(work != Work::Importing && !closing);
     pushButton_2->setText(work == Work::Sending ? QCoreApplication::translate("Form", "Stop")
                                                 : QCoreApplication::translate("Form", "Send Message"));
-    if (idle)
+    if (work == Work::None)
         form_->setWindowTitle(QCoreApplication::translate("Form", "Quenvara"));
 }
 
@@ -404,8 +423,7 @@ void Ui_Form::showError(const QString &text)
     // A closing window tells nothing more: the program ends once the work under way has.
     if (closer_ && closer_->isClosing())
         return;
-    // The dialog renders rich text; entries and paths are the operator's data, never markup.
-    error_dialog->showMessage(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    error_dialog->showText(text);
 }
 
 void Ui_Form::openSettings()

@@ -2,6 +2,7 @@
 
 #include "app/run/Browser.h"
 #include "app/run/RunController.h"
+#include "app/window/ErrorBox.h"
 #include "automation/Settings.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class QErrorMessage;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -36,6 +36,9 @@ public:
     // Builds the window and starts the browser on the start address; throws WebDriverError
     // when the browser cannot be started.
     void setupUi(QWidget *Form);
+    // The code of the WebDriverError setupUi throws when the operator chose Quit at start-up:
+    // the operator knows why, and nothing more is said.
+    static constexpr const char *kQuitAtStart = "quit at start";
     void retranslateUi(QWidget *Form);
 
     // The pacing the next run takes, as the settings dialog sets it; between runs only.
@@ -55,7 +58,7 @@ public:
     QPushButton *quit = nullptr;
     QPushButton *pushButton_5 = nullptr;
     QPushButton *settingsButton = nullptr;
-    QErrorMessage *error_dialog = nullptr;
+    ErrorBox *error_dialog = nullptr;
     Browser driver;
     bool uploadF = false;
     QString openFiles2;

@@ -9,7 +9,7 @@
 namespace {
 
 std::unique_ptr<BrowserSession> startWith(const std::string &driver, const BrowserSettings &settings,
-                                          const std::string &startAddress)
+                                          const std::string &startAddress, CommandAbandon *abandon)
 {
     const std::string folder = settings.profileFolder.empty() ? defaultProfileFolder() : settings.profileFolder;
     // Another browser on the profile would take this one's start as its own new window.
@@ -19,7 +19,7 @@ std::unique_ptr<BrowserSession> startWith(const std::string &driver, const Brows
                              "the browser profile " + folder + " is in use by " + holder
                                  + ", most likely another Quenvara. Close it, then start Quenvara again.");
     const std::string profile = profileArgumentFor(folder);
-    return std::make_unique<BrowserSession>(browserArguments(profile), startAddress, driver);
+    return std::make_unique<BrowserSession>(browserArguments(profile), startAddress, driver, abandon);
 }
 
 // The browser's version when the driver refused it as one it does not support
@@ -36,14 +36,15 @@ ChromeVersion refusedBrowser(const WebDriverError &error)
 
 } // namespace
 
-std::unique_ptr<BrowserSession> startBrowser(const BrowserSettings &settings, const std::string &startAddress)
+std::unique_ptr<BrowserSession> startBrowser(const BrowserSettings &settings, const std::string &startAddress,
+                                             CommandAbandon *abandon)
 {
     const DriverChoice choice = chooseDriver(settings);
     if (choice.driver.empty())
         throw WebDriverError(
             "", noFittingDriverMessage(choice, settings, "it was not fetched at start-up; start Quenvara again"));
     try {
-        return startWith(choice.driver, settings, startAddress);
+        return startWith(choice.driver, settings, startAddress, abandon);
     } catch (const WebDriverError &error) {
         // A driver that could not be checked beforehand (the browser's version was unknown, or
         // the record was stale) refused this browser: once more with one that fits.
@@ -60,6 +61,6 @@ std::unique_ptr<BrowserSession> startBrowser(const BrowserSettings &settings, co
                                          + browser.text() + "). " + fetchError.what());
             }
         }
-        return startWith(retry.driver, settings, startAddress);
+        return startWith(retry.driver, settings, startAddress, abandon);
     }
 }

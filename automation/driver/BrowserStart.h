@@ -7,4 +7,6 @@
 
 // Starts the browser with its arguments and profile, with the driver that fits it, on
 // `startAddress`. Throws WebDriverError when it cannot; nothing is left running then.
-std::unique_ptr<BrowserSession> startBrowser(const BrowserSettings &settings, const std::string &startAddress);
+// `abandon`, when given, watches the session's commands from its driver's start on.
+std::unique_ptr<BrowserSession> startBrowser(const BrowserSettings &settings, const std::string &startAddress,
+                                             CommandAbandon *abandon = nullptr);

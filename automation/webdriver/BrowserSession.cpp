@@ -41,8 +41,9 @@ json asArgument(const Element &element)
 }
 
 BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress,
-                               const std::string &driverProgram)
-    : process_(http_, driverProgram)
+                               const std::string &driverProgram, CommandAbandon *abandon)
+    : http_(abandon)
+    , process_(http_, driverProgram)
 {
     const json capabilities = {
         {"capabilities",
@@ -55,10 +56,27 @@ BrowserSession::BrowserSession(const std::vector<std::string> &browserArguments,
     sessionUrl_ = process_.url() + "/session/" + session.at("sessionId").get<std::string>();
     capabilities_ = session.value("capabilities", json::object());
     try {
-        navigate(startAddress);
+        openStartPage(startAddress);
     } catch (...) {
         endSession();
         throw;
+    }
+}
+
+bool BrowserSession::openStartPage(const std::string &address)
+{
+    try {
+        navigate(address);
+        startPageProblem_.clear();
+        return true;
+    } catch (const WebDriverError &error) {
+        // The browser reports a network failure as "net::ERR_…" (name not resolved, refused,
+        // timed out, disconnected); a page still loading at its limit as a time-out.
+        const std::string text = error.what();
+        if (text.find("net::ERR_") == std::string::npos && error.code() != "timeout")
+            throw;
+        startPageProblem_ = text;
+        return false;
     }
 }
 

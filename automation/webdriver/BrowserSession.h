@@ -32,12 +32,20 @@ struct Selector {
 class BrowserSession {
 public:
     // Starts chromedriver, creates a session whose browser runs with exactly these arguments,
-    // and loads the start address. Throws WebDriverError; nothing is left running then.
+    // and loads the start address. Throws WebDriverError; nothing is left running then. A start
+    // page that cannot be reached throws nothing: the browser stays, startPageProblem() says
+    // why, and openStartPage() tries again. `abandon`, when given, watches every command from
+    // the driver's start on (see setAbandon).
     BrowserSession(const std::vector<std::string> &browserArguments, const std::string &startAddress,
-                   const std::string &driverProgram);
+                   const std::string &driverProgram, CommandAbandon *abandon = nullptr);
     ~BrowserSession();
     BrowserSession(const BrowserSession &) = delete;
     BrowserSession &operator=(const BrowserSession &) = delete;
+
+    // Loads `address`; false when the page cannot be reached (startPageProblem() says why).
+    // Throws WebDriverError for any other failure.
+    bool openStartPage(const std::string &address);
+    const std::string &startPageProblem() const { return startPageProblem_; }
 
     // The longest address the browser opens.
     static constexpr size_t kMaxAddressLength = 2 * 1024 * 1024;
@@ -90,4 +98,5 @@ private:
     DriverProcess process_;
     std::string sessionUrl_;
     nlohmann::json capabilities_;
+    std::string startPageProblem_;
 };

@@ -71,6 +71,10 @@ DriverProcess::Start DriverProcess::waitUntilReady(HttpConnection &http, millise
                 return Start::Ready;
             last = response.body;
         } catch (const WebDriverError &error) {
+            if (http.abandoned()) {
+                stop();
+                throw WebDriverError("", "chromedriver did not answer, so Quenvara stopped waiting for it.");
+            }
             last = error.what();
         }
         if (!handedOver && process_->waitForExit(milliseconds(0))) {

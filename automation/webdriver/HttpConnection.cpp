@@ -19,7 +19,8 @@ constexpr int kAbandonCheckMs = 50;
 
 } // namespace
 
-HttpConnection::HttpConnection()
+HttpConnection::HttpConnection(CommandAbandon *abandon)
+    : abandon_(abandon)
 {
     handle_ = newCurlHandle();
     if (!handle_)

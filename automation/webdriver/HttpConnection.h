@@ -17,7 +17,8 @@ public:
         std::string body;
     };
 
-    HttpConnection();
+    // `abandon`, when given, lets another thread give up on its requests (see setAbandon).
+    explicit HttpConnection(CommandAbandon *abandon = nullptr);
     ~HttpConnection();
     HttpConnection(const HttpConnection &) = delete;
     HttpConnection &operator=(const HttpConnection &) = delete;

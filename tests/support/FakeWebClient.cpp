@@ -274,7 +274,7 @@ std::string rawQuery(const httplib::Request &request)
 
 } // namespace
 
-FakeWebClient::FakeWebClient()
+FakeWebClient::FakeWebClient(int port)
     : server_(std::make_unique<httplib::Server>())
 {
     auto &server = *server_;
@@ -288,7 +288,16 @@ FakeWebClient::FakeWebClient()
         response.set_content(kStartPage, "text/html; charset=utf-8");
     });
     server.Get("/send", [this](const httplib::Request &request, httplib::Response &response) {
-        response.set_content(chatPage(queryValue(rawQuery(request), "phone")), "text/html; charset=utf-8");
+        const std::string phone = queryValue(rawQuery(request), "phone");
+        const Chat chat = chatOf(phone);
+        if (chat.servedAfterMs > 0) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                events_.push_back(Event{"held", phone, "", "", ""});
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(chat.servedAfterMs));
+        }
+        response.set_content(chatPageHtml(chat, page()), "text/html; charset=utf-8");
     });
     // A group chat: the header shows the "header" value; without one there is no header. On
     // today's page the members replace a placeholder in the header's second span[title] a
@@ -328,7 +337,7 @@ FakeWebClient::FakeWebClient()
         events_.push_back(std::move(event));
     });
 
-    port_ = server.bind_to_any_port("127.0.0.1");
+    port_ = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (port_ <= 0)
         throw std::runtime_error("the fake web client cannot bind a loopback port");
     thread_ = std::thread([&server] { server.listen_after_bind(); });
@@ -408,17 +417,11 @@ void FakeWebClient::clear()
     page_ = Page::Classic;
 }
 
-std::string FakeWebClient::chatPage(const std::string &phone) const
+FakeWebClient::Chat FakeWebClient::chatOf(const std::string &phone) const
 {
-    Chat chat;
-    Page page;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = chats_.find(phone);
-        chat = found == chats_.end() ? defaultChat_ : found->second;
-        page = page_;
-    }
-    return chatPageHtml(chat, page);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = chats_.find(phone);
+    return found == chats_.end() ? defaultChat_ : found->second;
 }
 
 std::string FakeWebClient::chatPageHtml(const Chat &chat, Page page)

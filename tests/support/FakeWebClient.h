@@ -43,10 +43,13 @@ public:
         bool openElsewhere = false; // the "Use here" dialog instead of the chat
         bool sendInDiv = false; // the send control sits in a div role=button, not a button
         bool indonesian = false; // the page's words in Indonesian
+        int servedAfterMs = 0; // the server holds the page this long, as a slow network would
     };
 
     struct Event {
-        std::string kind; // "message", "file", "beforeunload", "use here", "dismissed", "cancelled"
+        // "message", "file", "beforeunload", "use here", "dismissed", "cancelled"; "held" when
+        // the server starts holding a chat's page
+        std::string kind;
         std::string phone; // the "phone" value of the address, percent-decoded
         std::string text; // the "text" value, percent-decoded
         std::string fileName;
@@ -59,7 +62,8 @@ public:
         Clock::time_point at;
     };
 
-    FakeWebClient();
+    // Serves on `port` of loopback; 0: on one that is free.
+    explicit FakeWebClient(int port = 0);
     ~FakeWebClient();
 
     // "http://127.0.0.1:<port>", the base address to give the program.
@@ -88,7 +92,7 @@ public:
 
 private:
     Page page() const;
-    std::string chatPage(const std::string &phone) const;
+    Chat chatOf(const std::string &phone) const;
     void record(const std::string &body);
 
     std::unique_ptr<httplib::Server> server_;

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
-#include <QErrorMessage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStringList>
@@ -192,11 +191,10 @@ inline bool clickAndWait(const Ui_Form &ui, QPushButton *button, int ms = 600000
     return !ui.isBusy();
 }
 
-// What the error dialog shows, or nothing while it is hidden.
+// What the error dialog tells, whole (its summary and details), or nothing while it is hidden.
 inline QString dialogText(const Ui_Form &ui)
 {
-    auto *text = ui.error_dialog->findChild<QTextEdit *>();
-    return ui.error_dialog->isVisible() && text ? text->toPlainText() : QString();
+    return ui.error_dialog->isVisible() ? ui.error_dialog->fullText() : QString();
 }
 
 // Captures what is written to std::cout while it lives. A send run writes from its own

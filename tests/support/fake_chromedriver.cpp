@@ -7,8 +7,10 @@
 //         while its process goes on running, as a driver that hangs.
 //   hang: a driver that stops answering with its port open. It plays a browser whose every
 //         element is there at once, until the command named by FAKE_DRIVER_HANG ("url": a
-//         navigation after the start page's; "click": a click) comes: that one and every later
-//         one get no answer. It writes "hanging" to FAKE_DRIVER_LOG then.
+//         navigation after the start page's; "click": a click; "session": the new session
+//         itself) comes: that one and every later one get no answer. It writes "hanging" to
+//         FAKE_DRIVER_LOG then.
+// FAKE_DRIVER_IGNORE_TERM, when set, makes it ignore SIGTERM, as a driver too busy to end does.
 // FAKE_DRIVER_BROWSER, when set, is the browser version its refusal names, as a real driver's does.
 // With --version it says it is an old driver, version 1.0.0.1, as a driver of another version
 // than the browser's does; FAKE_DRIVER_VERSION, when set, is the version it says instead.
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -86,6 +89,8 @@ int main(int argc, char *argv[])
         if (std::strncmp(argv[i], "--port=", 7) == 0)
             port = std::atoi(argv[i] + 7);
     }
+    if (std::getenv("FAKE_DRIVER_IGNORE_TERM"))
+        std::signal(SIGTERM, SIG_IGN);
     const char *mode = std::getenv("FAKE_DRIVER_MODE");
     const bool deaf = mode && (std::string(mode) == "deaf" || std::string(mode) == "hang");
 
@@ -94,8 +99,16 @@ int main(int argc, char *argv[])
         response.set_content(R"({"value":{"ready":true,"message":"stand-in ready"}})", "application/json");
     });
     server.Post("/session", [deaf](const httplib::Request &request, httplib::Response &response) {
-        if (const char *log = std::getenv("FAKE_DRIVER_LOG"))
+        const char *log = std::getenv("FAKE_DRIVER_LOG");
+        if (log)
             std::ofstream(log, std::ios::app) << request.body << '\n';
+        const char *hangAt = std::getenv("FAKE_DRIVER_HANG");
+        if (deaf && hangAt && std::string(hangAt) == "session") {
+            if (log)
+                std::ofstream(log, std::ios::app) << "hanging\n";
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::hours(1));
+        }
         if (deaf) {
             response.set_content(R"({"value":{"sessionId":"stand-in","capabilities":{}}})", "application/json");
             return;
