@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace {
 
@@ -54,13 +55,18 @@ std::optional<RunState> JournalKeeper::restore()
     if (!state->runRows.isEmpty()) {
         // The run never ended: its report is written now, from what the journal kept.
         const QString path = state->reportPath.isEmpty() ? newRunReportPath(folder()) : state->reportPath;
-        const QString problem = writeRunReport(path, entriesAt(state->runRows));
-        emit message(tr("The last send run did not end: Quenvara was closed before it could. The list with its "
-                        "marks, the message and the file are back; the number it was sending is marked maybe "
-                        "sent. Send Message asks what to send next.")
-                     + QLatin1Char('\n')
-                     + (problem.isEmpty() ? tr("The report of that run: %1").arg(path)
-                                          : tr("The report of that run could not be written: %1").arg(problem)));
+        const RunReportFiles files = writeRunReportFiles(path, entriesAt(state->runRows));
+        QStringList lines{tr("The last send run did not end: Quenvara was closed before it could. The list with its "
+                             "marks, the message and the file are back; the number it was sending is marked maybe "
+                             "sent. Send Message asks what to send next.")};
+        lines << (files.csv.isEmpty() ? tr("The report of that run could not be written: %1").arg(files.csvProblem)
+                                      : tr("The report of that run: %1").arg(files.csv));
+        if (!files.workbook.isEmpty())
+            lines << (files.csv.isEmpty() ? tr("The report as a workbook: %1") : tr("The same as a workbook: %1"))
+                         .arg(files.workbook);
+        else
+            lines << tr("The workbook of that run could not be written: %1").arg(files.workbookProblem);
+        emit message(lines.join(QLatin1Char('\n')));
     }
     save();
     return state;
