@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qtbase5-dev qtbase5-private-dev libcurl4-openssl-dev nlohmann-json3-dev libphonenumber-dev
+    libxlsxwriter-dev
     chromium chromium-driver
 )
 for arg in "$@"; do

@@ -2,8 +2,11 @@
 
 #include "app/run/Journal.h"
 #include "app/run/RunReportFile.h"
+#include "app/run/RunReportWorkbook.h"
 #include "app/window/RunReportText.h"
 
+#include <QXmlStreamReader>
+#include <QtGui/private/qzipreader_p.h>
 #include <QtTest>
 
 namespace {
@@ -50,6 +53,58 @@ QStringList marksOf(const RunState &state)
     for (const JournalEntry &entry : state.entries)
         marks << markName(entry.mark);
     return marks;
+}
+
+// A workbook's first sheet as its XML has it: the cells' texts by row, the cells that are not
+// text (a number, a formula), and whether the first row is frozen.
+struct Sheet {
+    QList<QStringList> rows;
+    QStringList notText;
+    bool headerFrozen = false;
+};
+
+Sheet sheetOf(const QString &path)
+{
+    Sheet sheet;
+    QZipReader zip(path);
+    QStringList shared;
+    QXmlStreamReader strings(zip.fileData(QStringLiteral("xl/sharedStrings.xml")));
+    while (strings.readNextStartElement() || !strings.atEnd()) {
+        if (strings.isStartElement() && strings.name() == QLatin1String("si"))
+            shared << QString();
+        else if (strings.isStartElement() && strings.name() == QLatin1String("t") && !shared.isEmpty())
+            shared.last() += strings.readElementText();
+    }
+    QXmlStreamReader xml(zip.fileData(QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString reference, type;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("pane")) {
+            sheet.headerFrozen = attributes.value(QLatin1String("ySplit")) == QLatin1String("1")
+                && attributes.value(QLatin1String("state")) == QLatin1String("frozen");
+        } else if (xml.name() == QLatin1String("row")) {
+            sheet.rows << QStringList();
+        } else if (xml.name() == QLatin1String("c")) {
+            reference = attributes.value(QLatin1String("r")).toString();
+            type = attributes.value(QLatin1String("t")).toString();
+            if (type != QLatin1String("s") && type != QLatin1String("inlineStr"))
+                sheet.notText << reference;
+        } else if (xml.name() == QLatin1String("f")) {
+            sheet.notText << reference;
+        } else if ((xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t")) && !sheet.rows.isEmpty()) {
+            const QString value = xml.readElementText();
+            const int column = reference.at(0).unicode() - 'A';
+            QStringList &row = sheet.rows.last();
+            while (row.size() <= column)
+                row << QString();
+            row[column] = type == QLatin1String("s") ? shared.value(value.toInt()) : value;
+        }
+    }
+    if (xml.hasError())
+        sheet.notText << xml.errorString();
+    return sheet;
 }
 
 } // namespace
@@ -220,6 +275,101 @@ private slots:
         QVERIFY(!writeRunReport(base.filePath(QStringLiteral("no/such/folder/r.csv")), entries).isEmpty());
     }
 
+    // The workbook beside the CSV file: every cell text, whatever it looks like, the header row
+    // frozen; a folder that is not there gives a problem and no file.
+    void reportWorkbook_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("writes");
+        QTest::addRow("a long number") << "run.xlsx"
+                                       << "6281234567890"
+                                       << "+62 812-3456-7890"
+                                       << "Budi" << true;
+        QTest::addRow("a number as written") << "run.xlsx"
+                                             << "628123456789"
+                                             << "0812-3456-789"
+                                             << "Sari" << true;
+        QTest::addRow("leading zeros") << "run.xlsx"
+                                       << "00123"
+                                       << "00123"
+                                       << "" << true;
+        QTest::addRow("a formula's look") << "run.xlsx"
+                                          << "6281"
+                                          << "6281"
+                                          << "=1+1" << true;
+        QTest::addRow("beyond ASCII, in name and file name")
+            << QString::fromUtf8("run Ñandú 日本.xlsx") << "6282"
+            << "0812-82" << QString::fromUtf8("Dewi Ñandú 日本") << true;
+        QTest::addRow("a folder that is not there") << "missing/run.xlsx"
+                                                    << "6281"
+                                                    << "6281"
+                                                    << "Budi" << false;
+    }
+
+    void reportWorkbook()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, number);
+        QFETCH(QString, written);
+        QFETCH(QString, name);
+        QFETCH(bool, writes);
+        const QDir dir(base.filePath(QString::fromUtf8("laporan Ñ 日本")));
+        QVERIFY(QDir().mkpath(dir.path()));
+        const QString path = dir.filePath(file);
+        QVector<JournalEntry> entries{
+            {number, EntryMark::Sent, QString(), QStringLiteral("2026-12-15T10:00:00+07:00")},
+            {QStringLiteral("6289"), EntryMark::Skipped, QStringLiteral("not on WhatsApp"), QStringLiteral("t")}};
+        entries[0].person.written = written;
+        entries[0].person.name = name;
+
+        const QString problem = writeRunReportWorkbook(path, entries);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".partial")));
+        if (!writes) {
+            QVERIFY(!problem.isEmpty());
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        QCOMPARE(problem, QString());
+        const Sheet sheet = sheetOf(path);
+        QCOMPARE(sheet.notText, QStringList());
+        QVERIFY(sheet.headerFrozen);
+        QCOMPARE(sheet.rows.value(0), (QStringList{"number", "outcome", "reason", "time", "written", "name"}));
+        QStringList first{number, "sent", "", "2026-12-15T10:00:00+07:00", written, name};
+        if (name.isEmpty())
+            first.removeLast(); // an empty cell is left out
+        QCOMPARE(sheet.rows.value(1), first);
+        QCOMPARE(sheet.rows.value(2), (QStringList{"6289", "skipped", "not on WhatsApp", "t", "6289"}));
+        QCOMPARE(sheet.rows.size(), 3);
+    }
+
+    // Both files of a run, side by side; a new report's name is free for both.
+    void reportFiles()
+    {
+        const QVector<JournalEntry> entries{
+            {QStringLiteral("6281"), EntryMark::Sent, QString(), QStringLiteral("2026-12-15T10:00:00+07:00")}};
+        const QDir dir(base.filePath(QStringLiteral("both")));
+        QVERIFY(QDir().mkpath(dir.path()));
+        const QString path = dir.filePath(QStringLiteral("run-a.csv"));
+        const RunReportFiles files = writeRunReportFiles(path, entries);
+        QCOMPARE(files.csv, path);
+        QCOMPARE(files.csvProblem, QString());
+        QCOMPARE(files.workbook, dir.filePath(QStringLiteral("run-a.xlsx")));
+        QCOMPARE(files.workbookProblem, QString());
+        QCOMPARE(readRunReport(files.csv).size(), 1);
+        QCOMPARE(sheetOf(files.workbook).rows.value(1).value(0), QStringLiteral("6281"));
+
+        const RunReportFiles none = writeRunReportFiles(dir.filePath(QStringLiteral("missing/run-b.csv")), entries);
+        QVERIFY(none.csv.isEmpty() && !none.csvProblem.isEmpty());
+        QVERIFY(none.workbook.isEmpty() && !none.workbookProblem.isEmpty());
+
+        const QDateTime now(QDate(2026, 12, 15), QTime(15, 53, 24));
+        QVERIFY(writeRunReportWorkbook(dir.filePath(QStringLiteral("run-2026-12-15-155324.xlsx")), entries).isEmpty());
+        QCOMPARE(newRunReportPath(dir.path(), now), dir.filePath(QStringLiteral("run-2026-12-15-155324-2.csv")));
+    }
+
     void reportText_data()
     {
         // clang-format off
@@ -227,27 +377,32 @@ private slots:
         QTest::addColumn<bool>("maybeSent");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("text");
-        QTest::addRow("all sent") << -1 << false << "" << "All 2 sent.\nThe report of this run: /r.csv";
+        QTest::addRow("all sent") << -1 << false << ""
+            << "All 2 sent.\nThe report of this run: /r.csv\nThe same as a workbook: /r.xlsx";
         QTest::addRow("skips grouped by reason, in the order met") << -2 << false << ""
             << "The send run is done: 2 sent, 3 skipped.\n"
                "Skipped, not ready within 10 s (2): 6282, 6285\n"
                "Skipped, not on WhatsApp: Nomor tidak valid (1): 6284\n"
-               "The report of this run: /r.csv";
+               "The report of this run: /r.csv\n"
+               "The same as a workbook: /r.xlsx";
         QTest::addRow("ten numbers a reason, the rest in the report") << -3 << false << ""
             << "The send run is done: 2 sent, 13 skipped.\n"
                "Skipped, not ready within 10 s (12): 6300, 6301, 6302, 6303, 6304, 6305, 6306, 6307, 6308, "
                "6309 and 2 more (see the report)\n"
                "Skipped, not on WhatsApp (1): 6312\n"
-               "The report of this run: /r.csv";
+               "The report of this run: /r.csv\n"
+               "The same as a workbook: /r.xlsx";
         QTest::addRow("stopped by the operator") << 3 << false << ""
             << "The send run stopped at entry 4 of 5 (6284): you stopped it.\n"
                "Before it: 2 sent, 0 skipped. It and the entries after it were not processed.\n"
-               "The report of this run: /r.csv";
+               "The report of this run: /r.csv\n"
+               "The same as a workbook: /r.xlsx";
         QTest::addRow("a failure after the file went out") << 3 << true << "the browser is gone"
             << "The send run stopped at entry 4 of 5 (6284): the browser is gone\n"
                "Before it: 2 sent, 0 skipped. It may have got the file or the message (marked maybe sent); "
                "the entries after it were not processed.\n"
-               "The report of this run: /r.csv";
+               "The report of this run: /r.csv\n"
+               "The same as a workbook: /r.xlsx";
         // clang-format on
     }
 
@@ -272,10 +427,58 @@ private slots:
             report.stoppedEntryMaybeSent = maybeSent;
             report.failure = failure.toStdString();
         }
-        QCOMPARE(runReportText(report, QStringLiteral("/r.csv")), text);
-        const QString unwritten = runReportText(report, QString(), QStringLiteral("disk full"));
-        QVERIFY(unwritten.endsWith(QStringLiteral("The report of this run could not be written: disk full")));
-        QVERIFY(!unwritten.contains(QStringLiteral("see the report")));
+        QCOMPARE(runReportText(report, {QStringLiteral("/r.csv"), QString(), QStringLiteral("/r.xlsx"), QString()}),
+                 text);
+    }
+
+    // The end of the text names the files written, and why the others could not be.
+    void reportFilesText_data()
+    {
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<QString>("csvProblem");
+        QTest::addColumn<QString>("workbook");
+        QTest::addColumn<QString>("workbookProblem");
+        QTest::addColumn<QString>("end");
+        QTest::addRow("both") << "/r.csv"
+                              << ""
+                              << "/r.xlsx"
+                              << ""
+                              << "The report of this run: /r.csv\nThe same as a workbook: /r.xlsx";
+        QTest::addRow("no workbook")
+            << "/r.csv"
+            << ""
+            << ""
+            << "no memory"
+            << "The report of this run: /r.csv\nThe workbook of this run could not be written: no memory";
+        QTest::addRow("the workbook alone")
+            << ""
+            << "disk full"
+            << "/r.xlsx"
+            << ""
+            << "The report of this run could not be written: disk full\nThe report as a workbook: /r.xlsx";
+        QTest::addRow("neither") << ""
+                                 << "disk full"
+                                 << ""
+                                 << "disk full"
+                                 << "The report of this run could not be written: disk full\n"
+                                    "The workbook of this run could not be written: disk full";
+    }
+
+    void reportFilesText()
+    {
+        QFETCH(QString, csv);
+        QFETCH(QString, csvProblem);
+        QFETCH(QString, workbook);
+        QFETCH(QString, workbookProblem);
+        QFETCH(QString, end);
+        SendReport report;
+        report.total = 13;
+        for (int n = 0; n < 13; ++n)
+            report.skipped.push_back({std::to_string(6300 + n), "not ready within 10 s"});
+        const QString text = runReportText(report, {csv, csvProblem, workbook, workbookProblem});
+        QVERIFY2(text.endsWith(QLatin1Char('\n') + end), qPrintable(text));
+        // "See the report" only when there is one to see.
+        QCOMPARE(text.contains(QStringLiteral("see the report")), !csv.isEmpty() || !workbook.isEmpty());
     }
 };
 

@@ -139,7 +139,8 @@ private slots:
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         const QString shown = dialogText(ui);
         QVERIFY2(shown.contains(QStringLiteral("(1): 628123456789 (0812-3456-789, Budi)")), qPrintable(shown));
-        const QString report = shown.section(QStringLiteral("The report of this run: "), 1).trimmed();
+        const QString report
+            = shown.section(QStringLiteral("The report of this run: "), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
         QFile file(report);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(report));
         const QList<QByteArray> lines = file.readAll().split('\n');

@@ -440,9 +440,14 @@ private slots:
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
         }
         const QString told = dialogText(ui);
-        const QString path = told.section(QStringLiteral("The report of this run: "), 1);
+        const QString path
+            = told.section(QStringLiteral("The report of this run: "), 1).section(QLatin1Char('\n'), 0, 0);
         QVERIFY2(path.startsWith(window.runs.path() + QLatin1Char('/')) && path.endsWith(QStringLiteral(".csv")),
                  qPrintable(told));
+        // The same as a workbook beside it.
+        const QString workbook = path.chopped(4) + QStringLiteral(".xlsx");
+        QVERIFY2(told.contains(QStringLiteral("\nThe same as a workbook: ") + workbook), qPrintable(told));
+        QVERIFY(QFileInfo(workbook).size() > 0);
         const QList<QStringList> rows = reportRows(path);
         QCOMPARE(rows.size(), 4);
         const QStringList expected[] = {{"6281", "sent", ""},

@@ -106,8 +106,12 @@ private slots:
             QCOMPARE(ui.openFiles2, leaflet);
         const QString told = dialogText(ui);
         QVERIFY2(told.contains(QStringLiteral("The last send run did not end")), qPrintable(told));
-        const QString reportPath = told.section(QStringLiteral("The report of that run: "), 1);
+        const QString reportPath
+            = told.section(QStringLiteral("The report of that run: "), 1).section(QLatin1Char('\n'), 0, 0);
         QCOMPARE(outcomesIn(reportPath), report);
+        const QString workbook = reportPath.chopped(4) + QStringLiteral(".xlsx");
+        QVERIFY2(told.contains(QStringLiteral("\nThe same as a workbook: ") + workbook), qPrintable(told));
+        QVERIFY(QFileInfo(workbook).size() > 0);
 
         // Send Message asks, as after a Stop; Continue sends to those not reached only.
         ui.error_dialog->hide();

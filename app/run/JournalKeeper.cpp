@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace {
 
@@ -73,14 +74,19 @@ std::optional<RunState> JournalKeeper::restore()
     if (!state->runRows.isEmpty()) {
         // The run never ended: its report is written now, from what the journal kept.
         const QString path = reportPathIn(folder(), state->reportPath);
-        const QString problem = writeRunReport(path, entriesAt(state->runRows));
+        const RunReportFiles files = writeRunReportFiles(path, entriesAt(state->runRows));
         QStringList told{tr("The last send run did not end: Quenvara was closed before it could. The list with its "
                             "marks and the message are back; the number it was sending is marked maybe sent. Send "
                             "Message asks what to send next.")};
         if (!state->attachment.isEmpty())
             told << tr("The file is back too: %1").arg(state->attachment);
-        told << (problem.isEmpty() ? tr("The report of that run: %1").arg(path)
-                                   : tr("The report of that run could not be written: %1").arg(problem));
+        told << (files.csv.isEmpty() ? tr("The report of that run could not be written: %1").arg(files.csvProblem)
+                                     : tr("The report of that run: %1").arg(files.csv));
+        if (!files.workbook.isEmpty())
+            told << (files.csv.isEmpty() ? tr("The report as a workbook: %1") : tr("The same as a workbook: %1"))
+                        .arg(files.workbook);
+        else
+            told << tr("The workbook of that run could not be written: %1").arg(files.workbookProblem);
         if (!fileProblem.isEmpty())
             told << fileProblem;
         emit message(told.join(QLatin1Char('\n')));

@@ -228,8 +228,7 @@ void RunController::runFinished(const SendReport &report, const QString &failure
             for (int index = *report.stoppedAt + (report.stoppedEntryMaybeSent ? 1 : 0); index < runRows_.size();
                  ++index)
                 marks_.set(runRows_[index], EntryMark::NotReached);
-        const QString problem = writeRunReport(reportPath_, journal_.entriesAt(runRows_));
-        emit runEnded(report, problem.isEmpty() ? reportPath_ : QString(), problem,
+        emit runEnded(report, writeRunReportFiles(reportPath_, journal_.entriesAt(runRows_)),
                       journal_.failed() ? journal_.problem() : QString());
         if (!historyProblem_.isEmpty())
             emit message(tr("The send history %1 could not be written, so the run was stopped: %2")

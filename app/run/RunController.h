@@ -6,6 +6,7 @@
 #include "app/run/EntryMarks.h"
 #include "app/run/GroupImporter.h"
 #include "app/run/JournalKeeper.h"
+#include "app/run/RunReportFile.h"
 #include "app/run/SendHistory.h"
 #include "app/run/SendPlan.h"
 #include "app/run/SendRunner.h"
@@ -93,11 +94,10 @@ signals:
     void progress(int number, int total, int skipped, double secondsLeft);
     // The run rests until `until`, with `sent` of its `total` entries sent.
     void breakStarted(const QDateTime &until, int sent, int total);
-    // A send run ended. `reportFile` is its report, or empty when it could not be written
-    // (`reportProblem` says why); `journalProblem` is set when the run stopped because its
-    // journal could not be written.
-    void runEnded(const SendReport &report, const QString &reportFile, const QString &reportProblem,
-                  const QString &journalProblem);
+    // A send run ended. `reportFiles` are its report and workbook, or why they could not be
+    // written; `journalProblem` is set when the run stopped because its journal could not be
+    // written.
+    void runEnded(const SendReport &report, const RunReportFiles &reportFiles, const QString &journalProblem);
     // A plain-text message for the operator.
     void message(const QString &text);
     // Load GroupNumber found no group open in the browser.

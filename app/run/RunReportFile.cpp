@@ -1,5 +1,7 @@
 #include "app/run/RunReportFile.h"
 
+#include "app/run/RunReportWorkbook.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
@@ -17,6 +19,14 @@ QByteArray field(QString text)
         || text.contains(QLatin1Char('\r')))
         text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     return text.toUtf8();
+}
+
+QByteArray line(const QStringList &cells)
+{
+    QByteArray bytes;
+    for (int at = 0; at < cells.size(); ++at)
+        bytes += (at > 0 ? "," : "") + field(cells[at]);
+    return bytes + "\r\n";
 }
 
 // The text field() wrote.
@@ -69,25 +79,54 @@ QString newRunReportPath(const QString &folder, const QDateTime &now)
     const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     const QDir dir(folder);
     QString path = dir.filePath(QStringLiteral("run-%1.csv").arg(stamp));
-    for (int n = 2; QFile::exists(path); ++n)
+    const auto taken = [](const QString &path) {
+        return QFile::exists(path) || QFile::exists(runReportWorkbookPath(path));
+    };
+    for (int n = 2; taken(path); ++n)
         path = dir.filePath(QStringLiteral("run-%1-%2.csv").arg(stamp).arg(n));
     return path;
+}
+
+QStringList runReportColumns()
+{
+    return {QStringLiteral("number"), QStringLiteral("outcome"), QStringLiteral("reason"),
+            QStringLiteral("time"),   QStringLiteral("written"), QStringLiteral("name")};
+}
+
+QStringList runReportCells(const JournalEntry &entry)
+{
+    const EntryMark outcome = entry.mark == EntryMark::None ? EntryMark::NotReached : entry.mark;
+    return {entry.number,
+            markName(outcome),
+            entry.reason,
+            entry.time,
+            entry.person.written.isEmpty() ? entry.number : entry.person.written,
+            entry.person.name};
 }
 
 QString writeRunReport(const QString &path, const QVector<JournalEntry> &entries)
 {
     // UTF-8 with a byte order mark, which spreadsheets on Windows need to read it as UTF-8.
-    QByteArray text = "\xEF\xBB\xBFnumber,outcome,reason,time,written,name\r\n";
-    for (const JournalEntry &entry : entries) {
-        const EntryMark outcome = entry.mark == EntryMark::None ? EntryMark::NotReached : entry.mark;
-        text += field(entry.number) + ',' + field(markName(outcome)) + ',' + field(entry.reason) + ','
-            + field(entry.time) + ',' + field(entry.person.written.isEmpty() ? entry.number : entry.person.written)
-            + ',' + field(entry.person.name) + "\r\n";
-    }
+    QByteArray text = "\xEF\xBB\xBF" + line(runReportColumns());
+    for (const JournalEntry &entry : entries)
+        text += line(runReportCells(entry));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         return file.errorString();
     return QString();
+}
+
+RunReportFiles writeRunReportFiles(const QString &path, const QVector<JournalEntry> &entries)
+{
+    RunReportFiles files;
+    files.csvProblem = writeRunReport(path, entries);
+    if (files.csvProblem.isEmpty())
+        files.csv = path;
+    const QString workbook = runReportWorkbookPath(path);
+    files.workbookProblem = writeRunReportWorkbook(workbook, entries);
+    if (files.workbookProblem.isEmpty())
+        files.workbook = workbook;
+    return files;
 }
 
 QVector<JournalEntry> readRunReport(const QString &path)

@@ -66,8 +66,7 @@ QStringList skippedLines(const std::vector<SkippedEntry> &skipped, bool reportWr
 
 } // namespace
 
-QString runReportText(const SendReport &report, const QString &reportFile, const QString &reportProblem,
-                      const EntryDescription &describe)
+QString runReportText(const SendReport &report, const RunReportFiles &reportFiles, const EntryDescription &describe)
 {
     QStringList lines;
     if (report.stoppedAt)
@@ -76,10 +75,18 @@ QString runReportText(const SendReport &report, const QString &reportFile, const
         lines << formText("All %1 sent.").arg(report.sent);
     else
         lines << formText("The send run is done: %1 sent, %2 skipped.").arg(report.sent).arg(report.skipped.size());
-    lines << skippedLines(report.skipped, !reportFile.isEmpty(), describe);
-    if (!reportFile.isEmpty())
-        lines << formText("The report of this run: %1").arg(reportFile);
-    else if (!reportProblem.isEmpty())
-        lines << formText("The report of this run could not be written: %1").arg(reportProblem);
+    const bool written = !reportFiles.csv.isEmpty() || !reportFiles.workbook.isEmpty();
+    lines << skippedLines(report.skipped, written, describe);
+    if (!reportFiles.csv.isEmpty())
+        lines << formText("The report of this run: %1").arg(reportFiles.csv);
+    else if (!reportFiles.csvProblem.isEmpty())
+        lines << formText("The report of this run could not be written: %1").arg(reportFiles.csvProblem);
+    // A spreadsheet whose locale separates with ';' opens the CSV file in one column.
+    if (!reportFiles.workbook.isEmpty())
+        lines << (reportFiles.csv.isEmpty() ? formText("The report as a workbook: %1")
+                                            : formText("The same as a workbook: %1"))
+                     .arg(reportFiles.workbook);
+    else if (!reportFiles.workbookProblem.isEmpty())
+        lines << formText("The workbook of this run could not be written: %1").arg(reportFiles.workbookProblem);
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/run/RunReportFile.h"
 #include "automation/page/MessageSender.h"
 
 #include <QString>
@@ -7,10 +8,9 @@
 #include <functional>
 
 // What the window tells the operator at the end of a send run: where it stopped and why, the
-// skipped entries grouped by reason with their counts, and where the run's report file is.
-// `reportFile` is the report's path, or empty when none could be written; `reportProblem`
-// says why not. `describe`, when given, names an entry's number as the operator knows it ("628123456789
-// (0812-3456-789, Budi)").
+// skipped entries grouped by reason with their counts, and where the run's report and its
+// workbook are, or why they could not be written. `describe`, when given, names an entry's number
+// as the operator knows it ("628123456789 (0812-3456-789, Budi)").
 using EntryDescription = std::function<QString(const QString &number)>;
-QString runReportText(const SendReport &report, const QString &reportFile, const QString &reportProblem = QString(),
+QString runReportText(const SendReport &report, const RunReportFiles &reportFiles,
                       const EntryDescription &describe = {});

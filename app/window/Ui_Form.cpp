@@ -390,8 +390,7 @@ void Ui_Form::showBreak(const QDateTime &until, int sent, int total)
     form_->setWindowTitle(breakTitle(until.time(), sent, total));
 }
 
-void Ui_Form::showRunEnd(const SendReport &report, const QString &reportFile, const QString &reportProblem,
-                         const QString &journalProblem)
+void Ui_Form::showRunEnd(const SendReport &report, const RunReportFiles &reportFiles, const QString &journalProblem)
 {
     // The numbers the run went to, as the operator knows them: as written, with the name.
     QHash<QString, QString> known;
@@ -408,7 +407,7 @@ void Ui_Form::showRunEnd(const SendReport &report, const QString &reportFile, co
         const QString about = known.value(number);
         return about.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(number, about);
     };
-    QString text = runReportText(report, reportFile, reportProblem, describe);
+    QString text = runReportText(report, reportFiles, describe);
     if (!journalProblem.isEmpty())
         text += QLatin1Char('\n')
             + QCoreApplication::translate("Form",

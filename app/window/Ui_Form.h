@@ -77,8 +77,7 @@ private:
     void setWork(RunController::Work work);
     void showProgress(int number, int total, int skipped, double secondsLeft);
     void showBreak(const QDateTime &until, int sent, int total);
-    void showRunEnd(const SendReport &report, const QString &reportFile, const QString &reportProblem,
-                    const QString &journalProblem);
+    void showRunEnd(const SendReport &report, const RunReportFiles &reportFiles, const QString &journalProblem);
     // Gives the error dialog a plain-text message, line breaks kept.
     void showError(const QString &text);
     // Whether the message can go to this list: something to send, and every placeholder a
