@@ -3,6 +3,7 @@
 #include "app/window/DriverDownload.h"
 #include "app/window/Ui_Form.h"
 #include "automation/AutomationErrors.h"
+#include "automation/system/ProfileFolder.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,10 +17,14 @@ StartupFailureCatcher *catcher = nullptr;
 
 void reportStartupFailure(const std::exception &error)
 {
-    const QString text = QStringLiteral("Quenvara could not start the browser, so it cannot run.\n\n%1\n\n"
-                                        "Check that Chrome (or Chromium) is installed, "
-                                        "that a display is available, and that no other Quenvara is running.")
-                             .arg(QString::fromStdString(error.what()));
+    // A profile folder that is not the operator's alone is no matter of the browser's install:
+    // its message says what to do.
+    const QString advice = dynamic_cast<const PrivateFolderError *>(&error)
+        ? QStringLiteral("Then start Quenvara again.")
+        : QStringLiteral("Check that Chrome (or Chromium) is installed, "
+                         "that a display is available, and that no other Quenvara is running.");
+    const QString text = QStringLiteral("Quenvara could not start the browser, so it cannot run.\n\n%1\n\n%2")
+                             .arg(QString::fromStdString(error.what()), advice);
     std::cerr << text.toStdString() << std::endl;
     if (catcher)
         catcher->catchText(text);

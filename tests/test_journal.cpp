@@ -239,6 +239,20 @@ private slots:
         QCOMPARE(folderaccess::othersWithAccess(journal.folder()), QString());
     }
 
+    // A folder there already that others may open is not written to: the journal says why.
+    void aFolderOpenToOthersIsRefused()
+    {
+        QVERIFY(folderaccess::createOpenFolder(folder));
+        try {
+            Journal(folder).write(sampleState());
+            QFAIL("the journal was written");
+        } catch (const JournalError &error) {
+            const QString text = QString::fromUtf8(error.what());
+            QVERIFY2(text.contains(QStringLiteral("can be opened by other users")), qPrintable(text));
+        }
+        QVERIFY(QDir(folder).isEmpty());
+    }
+
     void reportRows()
     {
         QVector<JournalEntry> entries{

@@ -7,11 +7,12 @@
 #include <QtTest>
 
 #ifndef Q_OS_WIN
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 // The profile holds the signed-in session: a folder the program creates for it admits only the
-// operator, and one that already exists is not touched.
+// operator, and one that already exists is used only when it admits only the operator.
 class TestProfileFolder : public QObject {
     Q_OBJECT
 
@@ -57,14 +58,86 @@ private slots:
 #endif
     }
 
-    void existingFolderStaysAsItIs()
+    // A folder that is there already is used only when it is the operator's alone. Otherwise the
+    // operator is told what was found, and the folder is left as it is.
+    void existingFolderMustBeTheOperatorsAlone_data()
     {
-        const QString folder = QDir::toNativeSeparators(parent.filePath(QStringLiteral("shared")));
-        QVERIFY(folderaccess::createOpenFolder(folder));
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("said"); // in the message; empty when the folder is used
+#ifdef Q_OS_WIN
+        const QString open = QStringLiteral("can be opened by other users (Everyone");
+#else
+        const QString open = QStringLiteral("can be opened by other users (mode 0755)");
+#endif
+        QTest::addRow("the operator's own") << "own"
+                                            << "";
+        QTest::addRow("open to others") << "open" << open;
+        QTest::addRow("another user's") << "another user's"
+                                        << "belongs to another user (";
+        QTest::addRow("a link to a folder of the operator's") << "link"
+                                                              << "is a symbolic link";
+        QTest::addRow("a file") << "file"
+                                << "is a file, not a folder";
+    }
+
+    void existingFolderMustBeTheOperatorsAlone()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, said);
+        const QString folder = QDir::toNativeSeparators(parent.filePath(QTest::currentDataTag()));
+        if (made == QLatin1String("own")) {
+            createPrivateFolder(folder.toStdString());
+        } else if (made == QLatin1String("open")) {
+            QVERIFY(folderaccess::createOpenFolder(folder));
+        } else if (made == QLatin1String("another user's")) {
+            createPrivateFolder(folder.toStdString());
+            const QString notHere = folderaccess::giveToAnotherUser(folder);
+            if (!notHere.isEmpty())
+                QSKIP(qPrintable(notHere));
+        } else if (made == QLatin1String("link")) {
+            const QString target = folder + QStringLiteral(" target");
+            createPrivateFolder(target.toStdString());
+            const QString notHere = folderaccess::linkToFolder(target, folder);
+            if (!notHere.isEmpty())
+                QSKIP(qPrintable(notHere));
+        } else {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         const QString before = folderaccess::othersWithAccess(folder);
-        QVERIFY(!before.isEmpty());
-        profileArgumentFor(folder.toStdString());
+        try {
+            QCOMPARE(QString::fromStdString(profileArgumentFor(folder.toStdString())),
+                     QStringLiteral("user-data-dir=") + folder);
+            QVERIFY2(said.isEmpty(), "the folder was used");
+        } catch (const PrivateFolderError &error) {
+            const QString text = QString::fromStdString(error.what());
+            QVERIFY2(!said.isEmpty(), qPrintable(text));
+            QVERIFY2(text.startsWith(folder + QLatin1Char(' ')), qPrintable(text));
+            QVERIFY2(text.contains(said), qPrintable(text));
+        }
         QCOMPARE(folderaccess::othersWithAccess(folder), before);
+    }
+
+    // An own folder that only others' bits keep from being private is made private by one command.
+    void openFolderNamesTheCommandThatMakesItPrivate()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no mode bits");
+#else
+        const QString folder = parent.filePath(QStringLiteral("group's too"));
+        QVERIFY(folderaccess::createOpenFolder(folder));
+        QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0750) == 0);
+        try {
+            createPrivateFolder(folder.toStdString());
+            QFAIL("no error");
+        } catch (const PrivateFolderError &error) {
+            const QString text = QString::fromStdString(error.what());
+            QVERIFY2(text.contains(QStringLiteral("(mode 0750)")), qPrintable(text));
+            const QString quoted = QLatin1Char('\'')
+                + QString(folder).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+            QVERIFY2(text.contains(QStringLiteral("chmod 700 ") + quoted), qPrintable(text));
+        }
+#endif
     }
 
     void uncreatableFolderIsAClearError()

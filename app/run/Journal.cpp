@@ -127,7 +127,7 @@ void Journal::write(const RunState &state)
     try {
         createPrivateFolder(folder_.toStdString());
     } catch (const std::exception &error) {
-        throw JournalError("cannot create the folder of the run journal: " + std::string(error.what()));
+        throw JournalError("cannot use the folder of the run journal: " + std::string(error.what()));
     }
     // Written aside and renamed over the old one: a crash leaves one or the other, whole.
     QSaveFile file(path());

@@ -3,15 +3,74 @@
 #include "automation/AutomationErrors.h"
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
+
+namespace {
+
+// The user's name for a user id, or the id itself when it has none.
+std::string userName(uid_t uid)
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return std::string(found->pw_name) + ", user id " + std::to_string(uid);
+    return "user id " + std::to_string(uid);
+}
+
+// `path` as a shell reads it back, for a command the operator may copy.
+std::string shellWord(const std::string &path)
+{
+    if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_/.+-")
+        == std::string::npos)
+        return path;
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Throws PrivateFolderError unless `folder` is a folder of the current user's that no one else
+// may open. lstat, so that a link, which may lead anywhere, is refused rather than followed.
+void requireOwnFolder(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back(); // "link/" would be read through the link
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0)
+        throw WebDriverError("", "cannot read the private folder " + folder + ": " + std::strerror(errno));
+    if (S_ISLNK(status.st_mode))
+        throw PrivateFolderError(folder + " is a symbolic link, not a folder of your own, so what it leads to may "
+                                 + "be open to others. Remove the link; Quenvara then creates the folder anew, for "
+                                 + "you alone.");
+    if (!S_ISDIR(status.st_mode))
+        throw PrivateFolderError(folder + " is a file, not a folder. Move it away; Quenvara then creates the folder, "
+                                 + "for you alone.");
+    if (status.st_uid != ::geteuid())
+        throw PrivateFolderError(folder + " belongs to another user (" + userName(status.st_uid)
+                                 + "), who can read what Quenvara keeps there. Remove it, or make it yours alone.");
+    const mode_t mode = status.st_mode & 0777;
+    if (mode & 077) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", unsigned(mode));
+        throw PrivateFolderError(folder + " can be opened by other users (mode " + octal
+                                 + "), so they may read what Quenvara keeps there. Make it yours alone (chmod 700 "
+                                 + shellWord(folder) + "), or remove it.");
+    }
+}
+
+} // namespace
 
 std::string defaultProfileFolder()
 {
@@ -30,6 +89,7 @@ void createPrivateFolder(const std::string &folder)
     // Created with its final mode, so it is never open to others, not even for a moment.
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw WebDriverError("", "cannot create the private folder " + folder + ": " + std::strerror(errno));
+    requireOwnFolder(folder);
 }
 
 std::string profileHolder(const std::string &folder)

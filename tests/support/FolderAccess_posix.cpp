@@ -1,6 +1,10 @@
 #include "FolderAccess.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace folderaccess {
 
@@ -19,6 +23,23 @@ bool createOpenFolder(const QString &folder)
 {
     const QByteArray path = folder.toLocal8Bit();
     return ::mkdir(path.constData(), 0755) == 0 && ::chmod(path.constData(), 0755) == 0;
+}
+
+QString giveToAnotherUser(const QString &folder)
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("only root can give a folder to another user");
+    // 65534: nobody, on Debian and most systems.
+    if (::chown(folder.toLocal8Bit().constData(), 65534, 65534) != 0)
+        return QStringLiteral("chown: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
+QString linkToFolder(const QString &target, const QString &link)
+{
+    if (::symlink(target.toLocal8Bit().constData(), link.toLocal8Bit().constData()) != 0)
+        return QStringLiteral("symlink: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
 }
 
 } // namespace folderaccess

@@ -46,8 +46,11 @@ int main(int argc, char *argv[])
     };
     if (!valueOf("--profile").isEmpty())
         settings.profileFolder = valueOf("--profile").toStdString();
+    // A folder in the temporary one, made for this user alone at the first run: under Wine the
+    // temporary folder itself is open to others, and so would be refused.
     QTemporaryDir ownRuns;
-    settings.runsFolder = (valueOf("--runs").isEmpty() ? ownRuns.path() : valueOf("--runs")).toStdString();
+    const QString runs = valueOf("--runs").isEmpty() ? ownRuns.filePath(QStringLiteral("runs")) : valueOf("--runs");
+    settings.runsFolder = runs.toStdString();
     if (!valueOf("--pause").isEmpty()) {
         settings.pacing.pauseMinSeconds = settings.pacing.pauseMaxSeconds = valueOf("--pause").toDouble();
         settings.settleSeconds = 0.05;
