@@ -82,16 +82,28 @@ void RunController::markSentBefore(const QList<PastSend> &sends)
 
 void RunController::followHistory(const QString &message, const QString &attachment)
 {
-    QList<int> rows; // those a run of this list has not sent to, or may have
+    refreshHistoryMarks(message, attachment, true);
+}
+
+void RunController::forgetOtherMessages(const QString &message, const QString &attachment)
+{
+    refreshHistoryMarks(message, attachment, false);
+}
+
+void RunController::refreshHistoryMarks(const QString &message, const QString &attachment, bool markNew)
+{
+    QList<int> rows; // to look up: those the history marked, and with markNew those no run sent to
     rows.reserve(list_->count());
     bool unmarked = false;
     for (int row = 0; row < list_->count(); ++row) {
-        if (marks_.at(row) == EntryMark::Sent && marks_.reason(row) == sentBeforeReason()) {
+        const bool fromHistory = marks_.at(row) == EntryMark::Sent && marks_.reason(row) == sentBeforeReason();
+        if (fromHistory) {
             marks_.set(row, EntryMark::None);
             unmarked = true;
         }
         const EntryMark mark = marks_.at(row);
-        if (mark == EntryMark::None || mark == EntryMark::NotReached || mark == EntryMark::Skipped)
+        if (fromHistory
+            || (markNew && (mark == EntryMark::None || mark == EntryMark::NotReached || mark == EntryMark::Skipped)))
             rows << row;
     }
     const QList<PastSend> sends = alreadySent(rows, message, attachment);

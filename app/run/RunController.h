@@ -63,8 +63,11 @@ public:
     void markSentBefore(const QList<PastSend> &sends);
     // The marks follow the history for this message and file: every entry that got them, and
     // that no run of this list sent to, is marked sent; a mark the history set for another
-    // message is taken off.
+    // message is taken off. For a list just loaded.
     void followHistory(const QString &message, const QString &attachment);
+    // Only takes off the marks the history set for another message or file: before a run,
+    // whose own question names the numbers that got this one.
+    void forgetOtherMessages(const QString &message, const QString &attachment);
     // Starts a send run to these rows of the list; nothing else may be running. `messages` holds
     // each row's own message; `message` is the one the operator wrote, which the journal and
     // the history keep.
@@ -105,6 +108,7 @@ signals:
 
 private:
     static QString sentBeforeReason();
+    void refreshHistoryMarks(const QString &message, const QString &attachment, bool markNew);
     // On the run's thread: the entry's mark goes to the journal before the run goes on.
     void record(int index, SendEvent event, const std::string &reason);
     void entryChanged(int index, SendEvent event, const QString &reason);

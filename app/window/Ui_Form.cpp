@@ -268,7 +268,7 @@ void Ui_Form::sendMessage()
     const QString message = textEdit->toPlainText();
     const QString attachment = uploadF ? openFiles2 : QString();
     // The message may have changed since the list was loaded.
-    controller_->followHistory(message, attachment);
+    controller_->forgetOtherMessages(message, attachment);
     // Once a run left marks, the operator says what to send next.
     const SendPlan plan = controller_->plan();
     QList<int> rows = plan.needsQuestion() ? plan.rows(ResumeQuestion::ask(this, plan)) : plan.all();
