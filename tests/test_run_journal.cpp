@@ -147,6 +147,8 @@ private slots:
         QVERIFY(QDir(base.path()).mkpath(QStringLiteral("runs"))
                 && QDir(base.path()).mkpath(QStringLiteral("elsewhere")));
         const QString runs = base.filePath(QStringLiteral("runs"));
+        QVERIFY(QFile::setPermissions(runs,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)); // the operator's alone
         const QString attachment = base.filePath(file);
         if (file == QLatin1String("leaflet")) {
             QFile leaflet(attachment);
