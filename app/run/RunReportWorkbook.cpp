@@ -25,9 +25,11 @@ QString writeSheet(lxw_workbook *workbook, const QVector<JournalEntry> &entries)
     format_set_bold(header);
     // Wide enough for a number, a time in ISO 8601 and most reasons and names.
     const double widths[] = {16, 12, 40, 26, 16, 24};
-    for (lxw_col_t column = 0; column < std::size(widths); ++column)
-        if (const lxw_error error = worksheet_set_column(sheet, column, column, widths[column], nullptr))
+    for (size_t at = 0; at < std::size(widths); ++at) {
+        const auto column = lxw_col_t(at);
+        if (const lxw_error error = worksheet_set_column(sheet, column, column, widths[at], nullptr))
             return why(QStringLiteral("a column's width"), error);
+    }
     const QStringList columns = runReportColumns();
     const auto writeRow = [&](lxw_row_t row, const QStringList &cells, lxw_format *format) {
         for (int column = 0; column < cells.size(); ++column) {
