@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config ccache
     qtbase5-dev qtbase5-private-dev libcurl4-openssl-dev nlohmann-json3-dev libphonenumber-dev
     libxlsxwriter-dev
     chromium chromium-driver
