@@ -178,6 +178,16 @@ PhoneReading readPhoneNumber(const QString &entry, const QString &country)
     return result;
 }
 
+QString numberAsSent(const QString &kept, const QString &country)
+{
+    const bool asSent = !kept.isEmpty() && kept[0] != QLatin1Char('0')
+        && std::all_of(kept.begin(), kept.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    if (asSent)
+        return kept;
+    const PhoneReading reading = readPhoneNumber(kept, country);
+    return reading.refused() ? kept : reading.digits;
+}
+
 QString localeCountry()
 {
     // "id_ID" → "ID"; the C locale names no country.

@@ -26,6 +26,11 @@ struct PhoneReading {
 // `country` is an ISO 3166 code such as "ID"; empty or unknown: international numbers only.
 PhoneReading readPhoneNumber(const QString &entry, const QString &country);
 
+// A number as a journal or the send history kept it, as it is sent today. Digits as sent (a
+// country code first) are kept as they are; what older versions kept as the list wrote it
+// ("+62 812-3456-789", "0812…") is read as an entry is. A refused one is kept as it is.
+QString numberAsSent(const QString &kept, const QString &country);
+
 // The default country of this system's locale ("ID" for id_ID), or empty when it names none.
 QString localeCountry();
 
