@@ -3,6 +3,7 @@
 
 #include "Figures.h"
 #include "HistoryFigures.h"
+#include "LongRunFigures.h"
 #include "ProcessInfo.h"
 #include "SessionFigures.h"
 #include "WindowFigures.h"
@@ -189,12 +190,30 @@ void addHistoryRows(Table &table, const HistoryFigures &h)
     table.add({"One message recorded, on disk", "20", fixed(h.recordMs, 2), "", "ms", "", "", "", ""});
 }
 
+void addLongRunRows(Table &table, const LongRunFigures &l)
+{
+    table.section("Long run: " + std::to_string(l.numbers) + " numbers in one window");
+    table.add({"Sent, once each, in the list's order", "1", std::to_string(l.sentInOrder), "", "numbers", "", "",
+               std::to_string(l.numbers), yesNo(l.sentInOrder == l.numbers)});
+    table.add({"Per number, with pauses of 1–2 ms and a settle of 1 ms", std::to_string(l.numbers),
+               fixed(l.msPerNumber), "", "ms", "", "", "", ""});
+    const double grown = double(l.residentAtEndKiB - l.residentAtTenthKiB) / 1024;
+    table.add({"Resident memory: growth from the 10th number to the last", "1", fixed(grown), "", "MiB",
+               "at the 10th: " + fixed(double(l.residentAtTenthKiB) / 1024) + " MiB", "", "< 20 MiB",
+               yesNo(grown < 20)});
+    const int files = l.openFilesAtEnd - l.openFilesAtTenth;
+    table.add({"Open files: growth from the 10th number to the last", "1", std::to_string(files), "", "files",
+               "at the 10th: " + std::to_string(l.openFilesAtTenth), "", "≤ 2", yesNo(files <= 2)});
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc > 1 && std::strcmp(argv[1], "--window") == 0)
         return runWindowProcess(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--long-run") == 0)
+        return runLongRunProcess(argc, argv);
 
     QCoreApplication application(argc, argv);
     std::string markdownPath;
@@ -228,6 +247,7 @@ int main(int argc, char *argv[])
         addSendRows(table, session);
         addWindowRows(table, window);
         addHistoryRows(table, measureHistory());
+        addLongRunRows(table, measureLongRun(QCoreApplication::applicationFilePath()));
 
         std::string text = "# Quenvara benchmark\n\n" + machineLines(session, loadAtStart) + "\n" + table.markdown();
         text += "\nReaction is measured on the wall clock both sides read: the page notes "
