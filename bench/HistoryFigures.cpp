@@ -23,7 +23,7 @@ HistoryFigures measureHistory()
     }
     QElapsedTimer timer;
     timer.start();
-    SendHistory history(runs.path());
+    SendHistory history(runs.path(), QStringLiteral("ID"));
     figures.openMs = double(timer.nsecsElapsed()) / 1e6;
 
     // What Send Message does: the fingerprint, then one look for each number of the list.
