@@ -7,22 +7,28 @@
 class TestSendHistory : public QObject {
     Q_OBJECT
 
+    using State = SendHistory::State;
+
     static QDateTime at(const char *localTime) { return QDateTime::fromString(QLatin1String(localTime), Qt::ISODate); }
     static QByteArray utc(const char *localTime) { return at(localTime).toUTC().toString(Qt::ISODate).toLatin1(); }
-    static QByteArray hello() { return SendHistory::fingerprint(QStringLiteral("Hello"), QString()); }
+    static QByteArray hello() { return SendHistory::fingerprint(QStringLiteral("Hello"), QByteArray()); }
     // A line as the history writes it.
     static QByteArray line(const char *utcTime, const char *number)
     {
         return QByteArray(utcTime) + '\t' + number + '\t' + hello();
     }
     // What the history says of a number and message, as a failed comparison shows it: "never", or
-    // the time in UTC.
+    // the time in UTC with "sent" or "maybe".
     static QString last(const SendHistory &history, const char *number, const QByteArray &fingerprint = hello())
     {
-        const std::optional<QDateTime> at = history.lastSent(QLatin1String(number), fingerprint);
-        return at ? at->toUTC().toString(Qt::ISODate) : QStringLiteral("never");
+        const std::optional<SendHistory::Delivery> delivery = history.lastSent(QLatin1String(number), fingerprint);
+        if (!delivery)
+            return QStringLiteral("never");
+        return delivery->at.toUTC().toString(Qt::ISODate)
+            + (delivery->state == State::Sent ? QStringLiteral(" sent") : QStringLiteral(" maybe"));
     }
-    static QString sent(const char *time) { return QString::fromLatin1(utc(time)); }
+    static QString sent(const char *time) { return QString::fromLatin1(utc(time)) + QStringLiteral(" sent"); }
+    static QString maybe(const char *time) { return QString::fromLatin1(utc(time)) + QStringLiteral(" maybe"); }
     static QString historyIn(const QTemporaryDir &runs) { return runs.filePath(QStringLiteral("history.tsv")); }
     static void write(const QString &path, const QByteArray &bytes)
     {
@@ -44,12 +50,15 @@ private slots:
     void aLaterStartKnowsWhatWentOut()
     {
         QTemporaryDir runs;
-        const QByteArray other = SendHistory::fingerprint(QStringLiteral("Hello!"), QString());
+        const QByteArray other = SendHistory::fingerprint(QStringLiteral("Hello!"), QByteArray());
         {
             SendHistory history = open(runs);
-            QCOMPARE(history.record(QStringLiteral("6281"), hello(), at("2026-12-16T09:00:00")), QString());
-            QCOMPARE(history.record(QStringLiteral("6281"), hello(), at("2026-12-16T10:00:00")), QString());
-            QCOMPARE(history.record(QStringLiteral("6282\t9"), other, at("2026-12-16T10:30:00")), QString());
+            QCOMPARE(history.record(QStringLiteral("6281"), hello(), at("2026-12-16T09:00:00"), State::Sent),
+                     QString());
+            QCOMPARE(history.record(QStringLiteral("6281"), hello(), at("2026-12-16T10:00:00"), State::Sent),
+                     QString());
+            QCOMPARE(history.record(QStringLiteral("6282\t9"), other, at("2026-12-16T10:30:00"), State::Sent),
+                     QString());
             QCOMPARE(last(history, "6281"), sent("2026-12-16T10:00:00"));
         }
         const SendHistory later = open(runs);
@@ -59,6 +68,33 @@ private slots:
         QCOMPARE(last(later, "6283"), QStringLiteral("never"));
         // An entry with a tab in it is still one line, and found again.
         QCOMPARE(last(later, "6282\t9", other), sent("2026-12-16T10:30:00"));
+    }
+
+    // Before the click a message is maybe sent, on disk; once it surely went out it is sent.
+    // Either way the number got it, whatever a crash cut short.
+    void maybeSentThenSent()
+    {
+        QTemporaryDir runs;
+        {
+            SendHistory history = open(runs);
+            QCOMPARE(history.record(QStringLiteral("6281"), hello(), at("2026-12-16T09:00:00"), State::MaybeSent),
+                     QString());
+            QCOMPARE(last(history, "6281"), maybe("2026-12-16T09:00:00"));
+        }
+        {
+            SendHistory history = open(runs); // after a crash: maybe sent alone still counts
+            QCOMPARE(last(history, "6281"), maybe("2026-12-16T09:00:00"));
+            QCOMPARE(history.record(QStringLiteral("6281"), hello(), at("2026-12-16T09:00:05"), State::Sent),
+                     QString());
+            // A later maybe (a run cut short) does not take back that it surely went out.
+            QCOMPARE(history.record(QStringLiteral("6281"), hello(), at("2026-12-16T11:00:00"), State::MaybeSent),
+                     QString());
+        }
+        QCOMPARE(last(open(runs), "6281"), sent("2026-12-16T09:00:05"));
+        // A sent line is the three fields every version reads; a maybe one is marked before its fingerprint.
+        const QList<QByteArray> lines = contents(historyIn(runs)).split('\n');
+        QCOMPARE(lines.value(0), utc("2026-12-16T09:00:00") + "\t6281\tmaybe\t" + hello());
+        QCOMPARE(lines.value(1), utc("2026-12-16T09:00:05") + "\t6281\t" + hello());
     }
 
     void linesAreReadHoweverTheFileEnds_data()
@@ -84,7 +120,8 @@ private slots:
             QCOMPARE(history.notice(), QString());
             QCOMPARE(last(history, "6281"), sent("2026-12-15T02:00:00Z"));
             QCOMPARE(last(history, "6282"), sent("2026-12-16T02:00:00Z"));
-            QCOMPARE(history.record(QStringLiteral("6283"), hello(), at("2026-12-16T09:00:00")), QString());
+            QCOMPARE(history.record(QStringLiteral("6283"), hello(), at("2026-12-16T09:00:00"), State::Sent),
+                     QString());
         }
         // A record after a line cut off starts a line of its own.
         const SendHistory later = open(runs);
@@ -166,7 +203,7 @@ private slots:
             QCOMPARE(contents(aside), bytes);
         QVERIFY(QFileInfo::exists(aside));
         // The history goes on in a new file.
-        QCOMPARE(history.record(QStringLiteral("6281"), hello(), at("2026-12-16T09:00:00")), QString());
+        QCOMPARE(history.record(QStringLiteral("6281"), hello(), at("2026-12-16T09:00:00"), State::Sent), QString());
         QCOMPARE(last(open(runs), "6281"), sent("2026-12-16T09:00:00"));
     }
 
@@ -208,30 +245,56 @@ private slots:
         QCOMPARE(contents(historyIn(runs)), bytes);
     }
 
-    void theSameMessageIsTheSameTextAndFileBytes()
+    // What a person got: the text as it went out to them, and the file's bytes.
+    void theSameMessageIsWhatWentOut_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("otherText");
+        QTest::addColumn<QByteArray>("otherFile");
+        QTest::addColumn<bool>("same");
+        const QString november = QStringLiteral("Budi, your bill for November: Rp 150.000");
+        const QString december = QStringLiteral("Budi, your bill for December: Rp 175.000");
+        QTest::addRow("the same bill") << november << QByteArray() << november << QByteArray() << true;
+        QTest::addRow("next month's bill") << november << QByteArray() << december << QByteArray() << false;
+        QTest::addRow("blank text with a file")
+            << QString() << QByteArray("list 1") << QStringLiteral(" ") << QByteArray("list 1") << true;
+        QTest::addRow("a line break with a file")
+            << QString() << QByteArray("list 1") << QStringLiteral("\n") << QByteArray("list 1") << true;
+        QTest::addRow("another file alone")
+            << QString() << QByteArray("list 1") << QString() << QByteArray("list 2") << false;
+        QTest::addRow("the text with and without the file")
+            << november << QByteArray("list 1") << november << QByteArray() << false;
+        QTest::addRow("a changed file") << november << QByteArray("list 1") << november << QByteArray("list 2")
+                                        << false;
+    }
+
+    void theSameMessageIsWhatWentOut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, otherText);
+        QFETCH(QByteArray, otherFile);
+        QFETCH(bool, same);
         QTemporaryDir files;
-        const auto write = [&](const char *name, const QByteArray &bytes) {
-            QFile file(files.filePath(QLatin1String(name)));
-            file.open(QIODevice::WriteOnly);
-            file.write(bytes);
-            return file.fileName();
+        // Each under a name of its own: a renamed file is the same file.
+        const auto digest = [&](const QByteArray &bytes, const char *name) {
+            if (bytes.isNull())
+                return QByteArray();
+            const QString path = files.filePath(QLatin1String(name));
+            write(path, bytes);
+            return SendHistory::fileDigest(path);
         };
-        const QString price = write("price.pdf", "list 1");
-        const QString renamed = write("renamed.pdf", "list 1");
-        const QString changed = write("changed.pdf", "list 2");
-        const QByteArray one = SendHistory::fingerprint(QStringLiteral("Hi"), price);
-        QCOMPARE(SendHistory::fingerprint(QStringLiteral("Hi"), renamed), one);
-        QVERIFY(SendHistory::fingerprint(QStringLiteral("Hi"), changed) != one);
-        QVERIFY(SendHistory::fingerprint(QStringLiteral("Hi "), price) != one);
-        QVERIFY(SendHistory::fingerprint(QStringLiteral("Hi"), QString()) != one);
+        const QByteArray one = SendHistory::fingerprint(text, digest(file, "price.pdf"));
+        const QByteArray other = SendHistory::fingerprint(otherText, digest(otherFile, "renamed.pdf"));
         QCOMPARE(one.size(), 64);
+        QCOMPARE(one == other, same);
     }
 
     void aHistoryThatCannotBeWrittenSaysSo()
     {
         SendHistory history(QStringLiteral("/nonexistent/runs"), QStringLiteral("ID"));
-        QVERIFY(!history.record(QStringLiteral("6281"), "ab", QDateTime::currentDateTime()).isEmpty());
+        QVERIFY(!history.record(QStringLiteral("6281"), "ab", QDateTime::currentDateTime(), State::Sent).isEmpty());
     }
 };
 

@@ -59,11 +59,11 @@ QList<PastSend> RunController::alreadySent(const QList<int> &rows, const QString
     QList<PastSend> sends;
     if (history_->isEmpty())
         return sends; // nor is the file read for its fingerprint
-    const QByteArray fingerprint = SendHistory::fingerprint(message, attachment);
+    const QByteArray fingerprint = SendHistory::fingerprint(message, SendHistory::fileDigest(attachment));
     for (int row : rows) {
         const QString number = listentries::numberAt(list_, row);
-        if (const std::optional<QDateTime> at = history_->lastSent(number, fingerprint))
-            sends.append({row, number, *at});
+        if (const std::optional<SendHistory::Delivery> last = history_->lastSent(number, fingerprint))
+            sends.append({row, number, last->at});
     }
     return sends;
 }
@@ -139,7 +139,7 @@ void RunController::startRun(const QList<int> &rows, const QStringList &messages
     runSkipped_ = 0;
     runSent_ = 0;
     runWithFile_ = !attachment.isEmpty();
-    runFingerprint_ = SendHistory::fingerprint(message, attachment);
+    runFingerprint_ = SendHistory::fingerprint(message, SendHistory::fileDigest(attachment));
     historyProblem_.clear();
     runNumbers_.clear();
     for (int row : rows)
@@ -185,7 +185,9 @@ void RunController::record(int index, SendEvent event, const std::string &reason
     if (event == SendEvent::Sent || event == SendEvent::MaybeSent) {
         const QDateTime now = QDateTime::currentDateTime();
         daily_->countSent(now);
-        const QString problem = history_->record(runNumbers_.value(index), runFingerprint_, now);
+        const SendHistory::State state = event == SendEvent::Sent ? SendHistory::State::Sent
+                                                                  : SendHistory::State::MaybeSent;
+        const QString problem = history_->record(runNumbers_.value(index), runFingerprint_, now, state);
         if (!problem.isEmpty() && historyProblem_.isEmpty()) {
             // Without the history the next list could send this message here again.
             historyProblem_ = problem;

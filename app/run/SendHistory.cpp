@@ -131,18 +131,23 @@ QString SendHistory::path() const
     return QDir(folder_).filePath(QLatin1String(kFileName));
 }
 
-QByteArray SendHistory::fingerprint(const QString &text, const QString &attachment)
+QByteArray SendHistory::fileDigest(const QString &attachment)
 {
+    if (attachment.isEmpty())
+        return QByteArray();
+    QFile file(attachment);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256));
-    if (!attachment.isEmpty()) {
-        QFile file(attachment);
-        QCryptographicHash bytes(QCryptographicHash::Sha256);
-        if (file.open(QIODevice::ReadOnly) && bytes.addData(&file))
-            hash.addData(bytes.result());
-        else
-            hash.addData(attachment.toUtf8());
-    }
+    if (file.open(QIODevice::ReadOnly) && hash.addData(&file))
+        return hash.result();
+    return attachment.toUtf8();
+}
+
+QByteArray SendHistory::fingerprint(const QString &textAsSent, const QByteArray &fileDigest)
+{
+    // Blanks around the text do not go out: "", " " and "\n" with a file are the file alone.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QCryptographicHash::hash(textAsSent.trimmed().toUtf8(), QCryptographicHash::Sha256));
+    hash.addData(fileDigest);
     return hash.result().toHex();
 }
 
@@ -192,7 +197,7 @@ void SendHistory::read(const QString &country, const QDateTime &now)
                 found = asSent.insert(number, numberAsSent(QString::fromUtf8(number), country).toUtf8());
             number = *found;
         }
-        remember(key(number, bytes(fields->fingerprint)), time);
+        remember(key(number, bytes(fields->fingerprint)), time, !fields->maybe);
     });
     const QString readError = file.errorString();
     file.close();
@@ -263,11 +268,14 @@ QString SendHistory::prune(const Ranges &old) const
     return to.commit() ? QString() : to.errorString();
 }
 
-void SendHistory::remember(const QByteArray &key, const QByteArray &time)
+void SendHistory::remember(const QByteArray &key, const QByteArray &time, bool sent)
 {
-    QByteArray &last = last_[key];
-    if (last < time)
-        last = time;
+    Last &last = last_[key];
+    // A line that says sent outweighs those that say maybe: the number surely got the message.
+    if (sent ? (!last.sent || last.time < time) : (!last.sent && last.time < time)) {
+        last.time = time;
+        last.sent = sent;
+    }
 }
 
 bool SendHistory::isEmpty() const
@@ -276,25 +284,27 @@ bool SendHistory::isEmpty() const
     return last_.isEmpty();
 }
 
-std::optional<QDateTime> SendHistory::lastSent(const QString &number, const QByteArray &fingerprint) const
+std::optional<SendHistory::Delivery> SendHistory::lastSent(const QString &number, const QByteArray &fingerprint) const
 {
     const QByteArray wanted = key(oneField(number).toUtf8(), fingerprint);
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = last_.constFind(wanted);
     if (found == last_.constEnd())
         return std::nullopt;
-    return QDateTime::fromString(QString::fromLatin1(*found), Qt::ISODate);
+    return Delivery{QDateTime::fromString(QString::fromLatin1(found->time), Qt::ISODate),
+                    found->sent ? State::Sent : State::MaybeSent};
 }
 
-QString SendHistory::record(const QString &number, const QByteArray &fingerprint, const QDateTime &at)
+QString SendHistory::record(const QString &number, const QByteArray &fingerprint, const QDateTime &at, State state)
 {
     const QByteArray kept = oneField(number).toUtf8();
     const QByteArray time = timeText(at);
+    const bool sent = state == State::Sent;
     std::lock_guard<std::mutex> lock(mutex_);
-    remember(key(kept, fingerprint), time);
+    remember(key(kept, fingerprint), time, sent);
     if (!file_.isOpen() && !openForRecords())
         return file_.errorString();
-    QByteArray line = historyLineText(time, kept, fingerprint, false);
+    QByteArray line = historyLineText(time, kept, fingerprint, !sent);
     if (lineEndOwed_)
         line.prepend('\n');
     if (file_.write(line) != line.size() || !syncToDisk(file_))

@@ -19,6 +19,13 @@
 // dropped at start only once the file as it was is kept as history.tsv.old.
 class SendHistory {
 public:
+    enum class State { Sent, MaybeSent };
+    // The last time a number got a message. MaybeSent when no line says it surely went out.
+    struct Delivery {
+        QDateTime at;
+        State state = State::Sent;
+    };
+
     // Reads the history in `folder`, a piece at a time. Numbers older versions kept as the list
     // wrote them ("+62 812-3456-789") are read with `country`, the default country, as the
     // list's entries are; the file keeps them as they are.
@@ -30,23 +37,33 @@ public:
     QString notice() const { return notice_; }
     bool isEmpty() const;
 
-    // SHA-256 of the message's text and the file's bytes, the same for the same message and
-    // file whatever their names; the file's path stands in for bytes that cannot be read.
-    static QByteArray fingerprint(const QString &text, const QString &attachment);
+    // SHA-256 of the file's bytes, whatever its name; its path stands in for bytes that cannot be
+    // read. Empty for no file. Taken once a run, not once a person.
+    static QByteArray fileDigest(const QString &attachment);
+    // The fingerprint of one person's message: SHA-256 of the text as it went out (filled in for
+    // them, blanks around it taken off) and of the file's digest. A blank text with a file is the
+    // file alone.
+    static QByteArray fingerprint(const QString &textAsSent, const QByteArray &fileDigest);
 
     // When `number` last got the message of this fingerprint; nullopt if never.
-    std::optional<QDateTime> lastSent(const QString &number, const QByteArray &fingerprint) const;
-    // Appends a message; from any thread. Returns an empty string, or why it could not be kept.
-    QString record(const QString &number, const QByteArray &fingerprint, const QDateTime &at);
+    std::optional<Delivery> lastSent(const QString &number, const QByteArray &fingerprint) const;
+    // Appends a message: MaybeSent before it goes out, Sent once it surely has. From any thread.
+    // Returns an empty string, or why it could not be kept.
+    QString record(const QString &number, const QByteArray &fingerprint, const QDateTime &at, State state);
 
 private:
+    // The last time of a number and message, as the file holds it, and whether any line said sent.
+    struct Last {
+        QByteArray time;
+        bool sent = false;
+    };
     // Byte ranges of the file (start, size) that pruning leaves out.
     using Ranges = std::vector<std::pair<qint64, qint64>>;
 
     void read(const QString &country, const QDateTime &now);
     void setAside(const QString &why, const QDateTime &now);
     QString prune(const Ranges &old) const;
-    void remember(const QByteArray &key, const QByteArray &time);
+    void remember(const QByteArray &key, const QByteArray &time, bool sent);
     bool openForRecords();
     static QByteArray key(const QByteArray &number, const QByteArray &fingerprint);
 
@@ -57,5 +74,5 @@ private:
     mutable std::mutex mutex_;
     // "number<tab>fingerprint" → the last time: 100,000 lines are read without a QString or
     // QDateTime made for each.
-    QHash<QByteArray, QByteArray> last_;
+    QHash<QByteArray, Last> last_;
 };
