@@ -181,7 +181,8 @@ PhoneReading readPhoneNumber(const QString &entry, const QString &country)
 QString numberAsSent(const QString &kept, const QString &country)
 {
     const bool asSent = !kept.isEmpty() && kept[0] != QLatin1Char('0')
-        && std::all_of(kept.begin(), kept.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        && std::all_of(kept.begin(), kept.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
     if (asSent)
         return kept;
     const PhoneReading reading = readPhoneNumber(kept, country);

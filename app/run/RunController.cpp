@@ -28,7 +28,6 @@ RunController::RunController(const Settings &settings, QListWidget *list, Browse
     , browser_(browser)
     , marks_(list)
     , journal_(settings, list, marks_)
-    , history_(journal_.folder())
     , job_(browser)
     , runner_(job_, settings)
     , importer_(settings, job_)
@@ -58,13 +57,13 @@ SendPlan RunController::plan() const
 QList<PastSend> RunController::alreadySent(const QList<int> &rows, const QString &message, const QString &attachment)
 {
     QList<PastSend> sends;
-    if (history_.isEmpty())
+    if (history_->isEmpty())
         return sends; // nor is the file read for its fingerprint
-    const QByteArray fingerprint = SendHistory::fingerprint(message, attachment);
+    const QByteArray fingerprint = SendHistory::fingerprint(message, SendHistory::fileDigest(attachment));
     for (int row : rows) {
         const QString number = listentries::numberAt(list_, row);
-        if (const std::optional<QDateTime> at = history_.lastSent(number, fingerprint))
-            sends.append({row, number, *at});
+        if (const std::optional<SendHistory::Delivery> last = history_->lastSent(number, fingerprint))
+            sends.append({row, number, last->at});
     }
     return sends;
 }
@@ -140,7 +139,7 @@ void RunController::startRun(const QList<int> &rows, const QStringList &messages
     runSkipped_ = 0;
     runSent_ = 0;
     runWithFile_ = !attachment.isEmpty();
-    runFingerprint_ = SendHistory::fingerprint(message, attachment);
+    runFingerprint_ = SendHistory::fingerprint(message, SendHistory::fileDigest(attachment));
     historyProblem_.clear();
     runNumbers_.clear();
     for (int row : rows)
@@ -186,7 +185,9 @@ void RunController::record(int index, SendEvent event, const std::string &reason
     if (event == SendEvent::Sent || event == SendEvent::MaybeSent) {
         const QDateTime now = QDateTime::currentDateTime();
         daily_->countSent(now);
-        const QString problem = history_.record(runNumbers_.value(index), runFingerprint_, now);
+        const SendHistory::State state = event == SendEvent::Sent ? SendHistory::State::Sent
+                                                                  : SendHistory::State::MaybeSent;
+        const QString problem = history_->record(runNumbers_.value(index), runFingerprint_, now, state);
         if (!problem.isEmpty() && historyProblem_.isEmpty()) {
             // Without the history the next list could send this message here again.
             historyProblem_ = problem;
@@ -244,7 +245,7 @@ void RunController::runFinished(const SendReport &report, const QString &failure
                       journal_.failed() ? journal_.problem() : QString());
         if (!historyProblem_.isEmpty())
             emit message(tr("The send history %1 could not be written, so the run was stopped: %2")
-                             .arg(history_.path(), historyProblem_));
+                             .arg(history_->path(), historyProblem_));
     } else {
         // The browser could not be opened again: nothing ran, and every mark stays as it was.
         emit message(failure);
@@ -282,6 +283,14 @@ void RunController::importFinished(const GroupImportResult &result)
         listChanged();
     }
     setWork(Work::None);
+}
+
+void RunController::setCountry(const QString &country)
+{
+    country_ = country;
+    // Read once, with the country the program starts with: older lines' numbers are read with it.
+    if (!history_)
+        history_.emplace(journal_.folder(), country);
 }
 
 void RunController::listReplaced()

@@ -52,8 +52,8 @@ public:
     // JournalKeeper::restore).
     std::optional<RunState> restoreLastRun() { return journal_.restore(); }
 
-    // Why the send history could not be read at start, or empty.
-    QString historyProblem() const { return history_.problem(); }
+    // What the operator should be told of the send history at start, or empty.
+    QString historyNotice() const { return history_ ? history_->notice() : QString(); }
 
     // What the next send run may go to, from the marks the earlier runs left.
     SendPlan plan() const;
@@ -78,8 +78,9 @@ public:
     // The list's columns, which its entries' fields follow; the window sets them as it loads.
     const QStringList &listHeaders() const { return journal_.headers(); }
     void setListHeaders(const QStringList &headers) { journal_.setHeaders(headers); }
-    // The default country that Load GroupNumber reads its numbers with.
-    void setCountry(const QString &country) { country_ = country; }
+    // The default country that Load GroupNumber reads its numbers with. The first call, at
+    // start, reads the send history; it is there from then on.
+    void setCountry(const QString &country);
     // Ends what runs at its next safe point: Stop lets the command in flight finish, and gives
     // up on it only past any command's limit; a close gives up on it soon.
     void stop();
@@ -124,7 +125,7 @@ private:
     Browser &browser_;
     EntryMarks marks_;
     JournalKeeper journal_;
-    SendHistory history_;
+    std::optional<SendHistory> history_;
     BrowserJob job_;
     SendRunner runner_;
     GroupImporter importer_;

@@ -5,43 +5,74 @@
 #include <QFile>
 #include <QHash>
 #include <QString>
-#include <QStringList>
 
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Every message that went out (sent, or maybe sent), across runs, lists and restarts, so that
 // nothing goes to a number twice unless the operator says so. Kept in the runs folder as
-// history.tsv, one line a message: the time (ISO 8601 in UTC, so that the text sorts as the
-// time does), the number as sent, and the message's fingerprint. Each line is on disk before
-// the run goes on; lines older than a year are dropped when the history is opened.
+// history.tsv, one line a message (see HistoryLine.h). Each line is on disk before the run goes
+// on. Nothing in the file is lost without a word: lines that cannot be read are kept and
+// counted, a file that cannot be read at all is set aside, and the lines older than a year are
+// dropped at start only once the file as it was is kept as history.tsv.old.
 class SendHistory {
 public:
-    // Reads the history in `folder`; one that cannot be read starts empty (problem() says why).
-    explicit SendHistory(const QString &folder, const QDateTime &now = QDateTime::currentDateTime());
+    enum class State { Sent, MaybeSent };
+    // The last time a number got a message. MaybeSent when no line says it surely went out.
+    struct Delivery {
+        QDateTime at;
+        State state = State::Sent;
+    };
+
+    // Reads the history in `folder`, a piece at a time. Numbers older versions kept as the list
+    // wrote them ("+62 812-3456-789") are read with `country`, the default country, as the
+    // list's entries are; the file keeps them as they are.
+    SendHistory(const QString &folder, const QString &country, const QDateTime &now = QDateTime::currentDateTime());
 
     QString path() const;
-    QString problem() const { return problem_; }
+    // What the operator should be told once at start (lines kept that cannot be read, a file set
+    // aside), or empty.
+    QString notice() const { return notice_; }
     bool isEmpty() const;
 
-    // SHA-256 of the message's text and the file's bytes, the same for the same message and
-    // file whatever their names; the file's path stands in for bytes that cannot be read.
-    static QByteArray fingerprint(const QString &text, const QString &attachment);
+    // SHA-256 of the file's bytes, whatever its name; its path stands in for bytes that cannot be
+    // read. Empty for no file. Taken once a run, not once a person.
+    static QByteArray fileDigest(const QString &attachment);
+    // The fingerprint of one person's message: SHA-256 of the text as it went out (filled in for
+    // them, blanks around it taken off) and of the file's digest. A blank text with a file is the
+    // file alone.
+    static QByteArray fingerprint(const QString &textAsSent, const QByteArray &fileDigest);
 
     // When `number` last got the message of this fingerprint; nullopt if never.
-    std::optional<QDateTime> lastSent(const QString &number, const QByteArray &fingerprint) const;
-    // Appends a message; from any thread. Returns an empty string, or why it could not be kept.
-    QString record(const QString &number, const QByteArray &fingerprint, const QDateTime &at);
+    std::optional<Delivery> lastSent(const QString &number, const QByteArray &fingerprint) const;
+    // Appends a message: MaybeSent before it goes out, Sent once it surely has. From any thread.
+    // Returns an empty string, or why it could not be kept.
+    QString record(const QString &number, const QByteArray &fingerprint, const QDateTime &at, State state);
 
 private:
-    void read(const QDateTime &now);
-    static QByteArray key(const QString &number, const QByteArray &fingerprint);
+    // The last time of a number and message, as the file holds it, and whether any line said sent.
+    struct Last {
+        QByteArray time;
+        bool sent = false;
+    };
+    // Byte ranges of the file (start, size) that pruning leaves out.
+    using Ranges = std::vector<std::pair<qint64, qint64>>;
+
+    void read(const QString &country, const QDateTime &now);
+    void setAside(const QString &why, const QDateTime &now);
+    QString prune(const Ranges &old) const;
+    void remember(const QByteArray &key, const QByteArray &time, bool sent);
+    bool openForRecords();
+    static QByteArray key(const QByteArray &number, const QByteArray &fingerprint);
 
     QString folder_;
-    QString problem_;
+    QString notice_;
     QFile file_;
+    bool lineEndOwed_ = false; // the file ends in a line cut off: the next record starts a new one
     mutable std::mutex mutex_;
-    // "number<tab>fingerprint" → the last time, as the file holds both: 100,000 lines are read
-    // without a QString or QDateTime made for each.
-    QHash<QByteArray, QByteArray> last_;
+    // "number<tab>fingerprint" → the last time: 100,000 lines are read without a QString or
+    // QDateTime made for each.
+    QHash<QByteArray, Last> last_;
 };

@@ -154,11 +154,8 @@ void Ui_Form::setupUi(QWidget *Form)
     }
 
     uploadF = false;
-    if (!controller_->historyProblem().isEmpty())
-        showError(QCoreApplication::translate("Form",
-                                              "The send history could not be read, so earlier messages "
-                                              "are not known to it: %1")
-                      .arg(controller_->historyProblem()));
+    if (!controller_->historyNotice().isEmpty())
+        showError(controller_->historyNotice());
     // What a run left when the program ended unseen comes back: the list, its marks, the
     // message and the file.
     if (const std::optional<RunState> restored = controller_->restoreLastRun()) {
