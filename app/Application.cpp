@@ -1,5 +1,8 @@
 #include "app/Application.h"
 
+#include "app/ApplicationAttributes.h"
+#include "app/PageContractFile.h"
+#include "app/settings/SettingsFile.h"
 #include "app/window/DriverDownload.h"
 #include "app/window/Ui_Form.h"
 #include "automation/AutomationErrors.h"
@@ -73,4 +76,26 @@ int runQuenvara(const Settings &settings, const QString &notice)
     if (!notice.isEmpty())
         ui.error_dialog->showText(notice);
     return QApplication::exec();
+}
+
+int quenvaraMain(int argc, char **argv, const std::function<void(Settings &)> &aim)
+{
+    setApplicationAttributes();
+    // The per-user folders are named after the program, not after its file's name.
+    QCoreApplication::setApplicationName(QStringLiteral("quenvara"));
+    QApplication application(argc, argv);
+    Settings settings;
+    QStringList notices;
+    // A page-contract.json follows a changed page without a new release.
+    QString problem;
+    settings.contract = loadPageContract(pageContractFolders(), &problem);
+    if (!problem.isEmpty())
+        notices << problem;
+    QStringList settingsProblems;
+    settings.pacing = settingsfile::readPacing(&settingsProblems);
+    if (!settingsProblems.isEmpty())
+        notices << settingsfile::problemsText(settingsProblems);
+    if (aim)
+        aim(settings);
+    return runQuenvara(settings, notices.join(QStringLiteral("\n\n")));
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class Ui_Form;
 
@@ -32,3 +34,9 @@ private:
 // and runs the event loop. Returns the event loop's status, or 1 when the browser could not be
 // started (the operator is told why). A QApplication must exist.
 int runQuenvara(const Settings &settings = Settings(), const QString &notice = QString());
+
+// The program's start, as main() makes it: the application, the settings its files hold (a
+// page-contract.json, quenvara.ini), named in the window where they cannot be used, then
+// runQuenvara. `aim`, when given, changes the settings before the window is built, once the
+// application exists: for the program aimed at a stand-in of the web client.
+int quenvaraMain(int argc, char **argv, const std::function<void(Settings &)> &aim = {});

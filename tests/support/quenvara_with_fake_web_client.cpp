@@ -7,15 +7,19 @@
 // program; never to the user's own. --pause <seconds> sets the pause before a send click;
 // --send starts a send run once the window shows, with the file --file names, if any.
 // --driver-index, --driver-ca and --driver-cache aim the driver's download at a local stand-in
-// (by default nothing is fetched) and name the folder drivers are kept in.
+// (by default nothing is fetched) and name the folder drivers are kept in. --tell writes each
+// text the window's message box shows on standard output, as "told: " and the text with its
+// line breaks as "\n", then closes the box as an operator who read it would. It starts as the program does
+// (quenvaraMain), reading the operator's settings file and page contract.
 //   quenvara_with_fake_web_client [--profile <folder>] [--runs <folder>] [--pause <seconds>]
-//                                 [--demo | --demo-stopped] [--send [--file <path>]]
+//                                 [--demo | --demo-stopped] [--send [--file <path>]] [--tell]
 //                                 [--driver-index <address> --driver-ca <file>] [--driver-cache <folder>]
 #include "FakeWebClient.h"
 #include "OpenWindow.h"
 
 #include "app/Application.h"
 #include "app/ApplicationAttributes.h"
+#include "app/window/ErrorBox.h"
 #include "app/window/FileDialog.h"
 #include "app/window/RepeatQuestion.h"
 
@@ -29,14 +33,28 @@
 
 #include <iostream>
 
-int main(int argc, char *argv[])
+namespace {
+
+// Writes what the message box shows as it shows it.
+class Teller : public QObject {
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *box = qobject_cast<ErrorBox *>(object);
+        if (box && event->type() == QEvent::Show) {
+            std::cout << "told: " << box->fullText().replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString()
+                      << std::endl;
+            QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection); // the next message's turn
+        }
+        return false;
+    }
+};
+
+// Aims the program at `web`, as the arguments say.
+void aim(Settings &settings, FakeWebClient &web, QTemporaryDir &ownRuns)
 {
-    setApplicationAttributes();
-    QApplication application(argc, argv);
-    FakeWebClient web;
     // The tests that run this program send again without being asked.
     RepeatQuestion::setStandingAnswer(RepeatQuestion::Answer::SendAgain);
-    Settings settings;
     settings.baseAddress = web.baseAddress();
     settings.driverIndexAddress = OpenWindow::kNoDriverIndex;
     const QStringList arguments = QApplication::arguments();
@@ -48,7 +66,6 @@ int main(int argc, char *argv[])
         settings.profileFolder = valueOf("--profile").toStdString();
     // A folder in the temporary one, made for this user alone at the first run: under Wine the
     // temporary folder itself is open to others, and so would be refused.
-    QTemporaryDir ownRuns;
     const QString runs = valueOf("--runs").isEmpty() ? ownRuns.filePath(QStringLiteral("runs")) : valueOf("--runs");
     settings.runsFolder = runs.toStdString();
     if (!valueOf("--pause").isEmpty()) {
@@ -72,16 +89,18 @@ int main(int argc, char *argv[])
     }
     const bool sendNow = arguments.contains(QStringLiteral("--send"));
     const QString file = valueOf("--file");
+    if (arguments.contains(QStringLiteral("--tell")))
+        qApp->installEventFilter(new Teller); // an object of the application's whole life
     // Acts once the main window shows; the driver's download window, also titled "Quenvara",
     // may come first.
-    QTimer shown;
-    shown.setInterval(20);
-    QObject::connect(&shown, &QTimer::timeout, [&shown, demo, stopped, sendNow, file] {
+    auto *shown = new QTimer(qApp);
+    shown->setInterval(20);
+    QObject::connect(shown, &QTimer::timeout, [shown, demo, stopped, sendNow, file] {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             auto *send = window->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
             if (!window->isVisible() || !send)
                 continue;
-            shown.stop();
+            shown->stop();
             if (demo) {
                 window->findChild<QListWidget *>(QStringLiteral("listView"))
                     ->addItems(
@@ -109,6 +128,14 @@ int main(int argc, char *argv[])
             send->click();
         }
     });
-    shown.start();
-    return runQuenvara(settings);
+    shown->start();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    FakeWebClient web;
+    QTemporaryDir ownRuns;
+    return quenvaraMain(argc, argv, [&](Settings &settings) { aim(settings, web, ownRuns); });
 }
