@@ -1,5 +1,6 @@
 #include "FakeWebClient.h"
 #include "OpenWindow.h"
+#include "TestSupport.h"
 
 #include "app/Application.h"
 #include "app/window/FileDialog.h"
@@ -11,6 +12,8 @@
 class TestRecipientList : public QObject {
     Q_OBJECT
 
+    // The list and its widgets are the subject, not the browser.
+    const testsupport::FakeDriverOnPath driver{QStringLiteral(FAKE_CHROMEDRIVER)};
     FakeWebClient web;
     QTemporaryDir profile;
     QTemporaryDir runs;
@@ -105,19 +108,20 @@ private slots:
         QVERIFY2(shown.contains(path), qPrintable(shown));
     }
 
-    void fiftyMegabyteFile()
+    // Some 100,000 entries, with CR LF line ends: every one is read and listed as it is sent.
+    // How fast lists of a million load is the benchmark's figure.
+    void aLargeFile()
     {
+        constexpr int kBytes = 2 * 1024 * 1024;
         QByteArray bytes;
-        bytes.reserve(50 * 1024 * 1024);
-        for (int i = 0; bytes.size() < 50 * 1024 * 1024; ++i)
+        bytes.reserve(kBytes);
+        for (int i = 0; bytes.size() < kBytes; ++i)
             bytes += "+62 812-" + QByteArray::number(10000000 + i) + "\r\n";
-        const QString path = writeFile(QStringLiteral("large.txt"), bytes);
-        QElapsedTimer timer;
-        timer.start();
-        load(path);
-        qInfo("50 MB, %d entries: loaded and listed in %lld ms", ui->listView->count(), timer.elapsed());
+        load(writeFile(QStringLiteral("large.txt"), bytes));
         QCOMPARE(ui->listView->count(), bytes.count('\n'));
         QCOMPARE(ui->listView->item(0)->text(), QStringLiteral("6281210000000")); // as it is sent
+        QCOMPARE(ui->listView->item(ui->listView->count() - 1)->text(),
+                 QStringLiteral("62812%1").arg(10000000 + ui->listView->count() - 1));
         QVERIFY(!ui->error_dialog->isVisible());
         ui->listView->clear();
     }

@@ -2,6 +2,7 @@
 // run is started with (CTest runs it once per factor).
 #include "FakeWebClient.h"
 #include "OpenWindow.h"
+#include "TestSupport.h"
 
 #include "app/ApplicationAttributes.h"
 
@@ -37,6 +38,8 @@ public:
 class TestWindowTexts : public QObject {
     Q_OBJECT
 
+    // The window's texts are the subject, not the browser.
+    const testsupport::FakeDriverOnPath driver{QStringLiteral(FAKE_CHROMEDRIVER)};
     FakeWebClient web;
     std::unique_ptr<OpenWindow> window;
 

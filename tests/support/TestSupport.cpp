@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 namespace testsupport {
@@ -101,6 +102,26 @@ QByteArray pathWithoutChromedriver(const QString &browserFolder)
         }
     }
     return browserFolder.toLocal8Bit() + ':' + pathWithoutChromedriver();
+}
+
+FakeDriverOnPath::FakeDriverOnPath(const QString &fakeDriver, const QByteArray &mode)
+    : path_(qgetenv("PATH"))
+{
+    QProcess real;
+    real.start(QStringLiteral("chromedriver"), {QStringLiteral("--version")});
+    real.waitForFinished();
+    const QList<QByteArray> words = real.readAllStandardOutput().split(' ');
+    qputenv("FAKE_DRIVER_VERSION", words.value(1));
+    qputenv("FAKE_DRIVER_MODE", mode);
+    QFile::link(fakeDriver, folder_.filePath(QStringLiteral("chromedriver")));
+    qputenv("PATH", folder_.path().toLocal8Bit() + ':' + path_);
+}
+
+FakeDriverOnPath::~FakeDriverOnPath()
+{
+    qputenv("PATH", path_);
+    qunsetenv("FAKE_DRIVER_MODE");
+    qunsetenv("FAKE_DRIVER_VERSION");
 }
 
 } // namespace testsupport

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Helpers shared by the tests that run a real browser.
 namespace testsupport {
@@ -18,13 +20,34 @@ qint64 parentProcess(qint64 pid);
 // The children of a process.
 QList<qint64> childProcesses(qint64 parent);
 
-// Waits up to `ms` until no process matches; returns those that remain.
-QList<qint64> waitUntilGone(const QString &needle, int ms = 5000);
+// Waits up to `ms` until no process matches; returns those that remain. A browser of a dozen
+// processes can take seconds to end on a busy machine.
+QList<qint64> waitUntilGone(const QString &needle, int ms = 30000);
 
 // PATH with every folder that holds a chromedriver left out.
 QByteArray pathWithoutChromedriver();
 // The same, with `browserFolder` added, where the browsers of the folders left out are linked:
 // the driver is hidden, the browser is not.
 QByteArray pathWithoutChromedriver(const QString &browserFolder);
+
+// While it lives, the program finds the stand-in driver `fakeDriver` (tests/support/
+// fake_chromedriver) first on PATH, claiming the real driver's version so that it is taken.
+// In `mode` "idle" it plays a browser in which every element is there at once and every command
+// succeeds: for tests of the window whose subject is not the browser, at a fraction of a real
+// browser's start. Other modes are fake_chromedriver's own.
+class FakeDriverOnPath {
+public:
+    explicit FakeDriverOnPath(const QString &fakeDriver, const QByteArray &mode = "idle");
+    ~FakeDriverOnPath();
+    FakeDriverOnPath(const FakeDriverOnPath &) = delete;
+    FakeDriverOnPath &operator=(const FakeDriverOnPath &) = delete;
+
+    // The folder on PATH that holds it, for logs of its own.
+    QString folder() const { return folder_.path(); }
+
+private:
+    QTemporaryDir folder_;
+    QByteArray path_;
+};
 
 } // namespace testsupport

@@ -10,11 +10,18 @@
 //         navigation after the start page's; "click": a click; "session": the new session
 //         itself) comes: that one and every later one get no answer. It writes "hanging" to
 //         FAKE_DRIVER_LOG then.
+//   idle: the same browser, which never hangs: for tests of the window whose subject is not
+//         the browser.
+// In hang and idle modes, FAKE_DRIVER_WAIT_MS makes every wait in the page (an asynchronous
+// script) answer only after so many milliseconds, as a page that takes its time would; and
+// FAKE_DRIVER_WAITS=never makes every wait run to its own time-out and answer that its condition
+// never held, writing "wait <time-out in ms>" to FAKE_DRIVER_LOG as it starts.
 // FAKE_DRIVER_IGNORE_TERM, when set, makes it ignore SIGTERM, as a driver too busy to end does.
 // FAKE_DRIVER_BROWSER, when set, is the browser version its refusal names, as a real driver's does.
 // With --version it says it is an old driver, version 1.0.0.1, as a driver of another version
 // than the browser's does; FAKE_DRIVER_VERSION, when set, is the version it says instead.
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -38,7 +45,8 @@ void serveUntilHanging(httplib::Server &server)
     static std::atomic<bool> hanging{false};
     static std::atomic<int> navigations{0};
     const char *at = std::getenv("FAKE_DRIVER_HANG");
-    static const std::string hangAt = at ? at : "url";
+    const char *mode = std::getenv("FAKE_DRIVER_MODE");
+    static const std::string hangAt = mode && std::string(mode) == "idle" ? "never" : at ? at : "url";
     // Every request after the hang, and the one that starts it, waits for good.
     const auto hangIf = [](bool start) {
         if (start && !hanging.exchange(true))
@@ -64,11 +72,35 @@ void serveUntilHanging(httplib::Server &server)
     server.Post(R"(/session/stand-in/element/[^/]+/element)", element);
     // A wait's condition holds at once, a chat is ready at once, and a script that finds an
     // element finds one (the others' results are not read).
-    server.Post("/session/stand-in/execute/async", [hangIf](const httplib::Request &, httplib::Response &response) {
-        hangIf(false);
-        answer(response, R"({"done":true,"value":{"state":"ready"}})");
-    });
+    server.Post("/session/stand-in/execute/async",
+                [hangIf](const httplib::Request &request, httplib::Response &response) {
+                    hangIf(false);
+                    const char *waits = std::getenv("FAKE_DRIVER_WAITS");
+                    if (waits && std::string(waits) == "never") {
+                        // The time-out is the script's last argument.
+                        const auto body = nlohmann::json::parse(request.body, nullptr, false);
+                        const long long timeoutMs = body.is_discarded() ? 0 : body.at("args").back().get<long long>();
+                        if (const char *log = std::getenv("FAKE_DRIVER_LOG"))
+                            std::ofstream(log, std::ios::app) << "wait " << timeoutMs << '\n';
+                        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+                        answer(response, R"({"done":false,"value":null})");
+                        return;
+                    }
+                    if (const char *delay = std::getenv("FAKE_DRIVER_WAIT_MS"))
+                        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+                    answer(response, R"({"done":true,"value":{"state":"ready"}})");
+                });
     server.Post("/session/stand-in/execute/sync", element);
+    server.Post(R"(/session/stand-in/element/[^/]+/value)",
+                [hangIf](const httplib::Request &, httplib::Response &response) {
+                    hangIf(false);
+                    answer(response, "null");
+                });
+    server.Get(R"(/session/stand-in/element/[^/]+/text)",
+               [hangIf](const httplib::Request &, httplib::Response &response) {
+                   hangIf(false);
+                   answer(response, R"("")");
+               });
     server.Delete(R"(/session/stand-in(/window)?)", [hangIf](const httplib::Request &, httplib::Response &response) {
         hangIf(false);
         answer(response, "null");
@@ -92,7 +124,8 @@ int main(int argc, char *argv[])
     if (std::getenv("FAKE_DRIVER_IGNORE_TERM"))
         std::signal(SIGTERM, SIG_IGN);
     const char *mode = std::getenv("FAKE_DRIVER_MODE");
-    const bool deaf = mode && (std::string(mode) == "deaf" || std::string(mode) == "hang");
+    const bool idle = mode && std::string(mode) == "idle";
+    const bool deaf = mode && (std::string(mode) == "deaf" || std::string(mode) == "hang" || idle);
 
     httplib::Server server;
     server.Get("/status", [](const httplib::Request &, httplib::Response &response) {
@@ -121,7 +154,7 @@ int main(int argc, char *argv[])
                                  + R"(","stacktrace":""}})",
                              "application/json");
     });
-    if (mode && std::string(mode) == "hang")
+    if (mode && (std::string(mode) == "hang" || idle))
         serveUntilHanging(server); // before deaf's own navigation, which would close the port
     server.Post("/session/stand-in/url", [&server](const httplib::Request &, httplib::Response &response) {
         server.stop(); // closes the port at once; this answer still goes out, on a closing connection
