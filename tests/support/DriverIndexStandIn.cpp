@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -64,6 +65,17 @@ QByteArray contentsOf(const QString &program)
     return file.readAll();
 }
 
+// The zip of a program, made once per test program: deflating a real driver takes seconds, and
+// most tests start a stand-in of their own.
+QByteArray zipOfProgram(const QString &entry, const QString &program)
+{
+    static std::map<std::pair<QString, QString>, QByteArray> made;
+    QByteArray &zip = made[{entry, program}];
+    if (zip.isEmpty())
+        zip = zipHolding(entry, contentsOf(program));
+    return zip;
+}
+
 } // namespace
 
 DriverIndexStandIn::DriverIndexStandIn(const QString &driver, const QString &version)
@@ -72,8 +84,8 @@ DriverIndexStandIn::DriverIndexStandIn(const QString &driver, const QString &ver
     makeAuthority(folder_.path(), "ca");
     makeAuthority(folder_.path(), "other-ca");
     makeServerCertificate(folder_.path());
-    linuxZip_ = zipHolding("chromedriver-linux64/chromedriver", contentsOf(driver));
-    windowsZip_ = zipHolding("chromedriver-win64/chromedriver.exe", contentsOf(driver));
+    linuxZip_ = zipOfProgram("chromedriver-linux64/chromedriver", driver);
+    windowsZip_ = zipOfProgram("chromedriver-win64/chromedriver.exe", driver);
     // A driver of another build behind the listed version's address (a mix-up on the host).
     wrongVersionZip_ = zipHolding("chromedriver-linux64/chromedriver",
                                   "#!/bin/sh\necho 'ChromeDriver 1.0.0.1 (not the listed one)'\n");
