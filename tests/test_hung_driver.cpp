@@ -128,11 +128,7 @@ private slots:
         QVERIFY(!reopened.isEmpty());
 
         QMetaObject::invokeMethod(ui.quit, "click", Qt::QueuedConnection);
-        QTimer guard; // the session's own limit is 90 s: a close that waited for it fails here
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        guard.start(30000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(runUntilQuit(30000), 0);
         for (qint64 process : reopened)
             QTRY_VERIFY(commandLine(process).isEmpty());
     }
@@ -163,11 +159,7 @@ private slots:
         closing.start();
         sinceTick.start();
         probe.start();
-        QTimer guard; // only so that a program that never quits fails instead of hanging
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        guard.start(60000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(runUntilQuit(60000), 0);
         probe.stop();
 
         qInfo("close took %lld ms; the window's thread was held at most %lld ms", closing.elapsed(), longest);

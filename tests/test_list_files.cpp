@@ -139,14 +139,11 @@ private slots:
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         const QString shown = dialogText(ui);
         QVERIFY2(shown.contains(QStringLiteral("(1): 628123456789 (0812-3456-789, Budi)")), qPrintable(shown));
-        const QString report
-            = shown.section(QStringLiteral("The report of this run: "), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
-        QFile file(report);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(report));
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        QVERIFY(lines.value(0).endsWith("number,outcome,reason,time,written,name\r"));
-        QVERIFY2(lines.value(1).startsWith("628123456789,skipped,") && lines.value(1).endsWith(",0812-3456-789,Budi\r"),
-                 lines.value(1).constData());
+        const QVector<JournalEntry> report = readRunReport(reportPathIn(shown));
+        QCOMPARE(report.size(), 1);
+        QCOMPARE(
+            (QStringList{report[0].number, markName(report[0].mark), report[0].person.written, report[0].person.name}),
+            (QStringList{"628123456789", "skipped", "0812-3456-789", "Budi"}));
         web.setChat("628123456789", Chat{});
     }
 

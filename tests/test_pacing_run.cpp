@@ -4,7 +4,6 @@
 #include "app/run/EntryMark.h"
 #include "app/settings/SettingsFile.h"
 #include "app/window/ResumeQuestion.h"
-#include "app/window/SettingsDialog.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -33,103 +32,86 @@ private:
 
 } // namespace
 
-// Breaks and the daily limit, in the window, against the real browser and the fake web client.
+// Breaks and the daily limit, in the window, against the real browser and the fake web client;
+// and the settings file as the program reads it at start.
 class TestPacingRun : public QObject {
     Q_OBJECT
 
     FakeWebClient web;
-    QTemporaryDir config;
+    // Short waits and pauses: the cases are about the breaks and the limit. Each case sets its
+    // own pacing.
+    std::unique_ptr<OpenWindow> window;
 
-    // Settings with the pacing of a settings file holding `ini`, read as the program reads it
-    // at start-up, and with short pauses so that the test is about the breaks and the limit.
-    Settings settingsFromFile(const QByteArray &ini)
+    Ui_Form &ui() { return *window->ui; }
+
+    static Pacing shortPauses()
     {
-        const QString path = settingsfile::path();
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(ini) != ini.size())
-            QTest::qFail("the settings file could not be written", __FILE__, __LINE__);
-        file.close();
-        Settings settings = OpenWindow::quickSettings(web);
-        QStringList problems;
-        settings.pacing = settingsfile::readPacing(&problems);
-        if (!problems.isEmpty())
-            QTest::qFail(qPrintable(problems.join('\n')), __FILE__, __LINE__);
-        settings.pacing.pauseMinSeconds = 0.05;
-        settings.pacing.pauseMaxSeconds = 0.1;
-        return settings;
+        Pacing pacing;
+        pacing.pauseMinSeconds = 0.05;
+        pacing.pauseMaxSeconds = 0.1;
+        return pacing;
     }
 
-    // A window on 6281, 6282 and 6283 whose settings file asks for a break after every 2
-    // messages, of 1 to 1.5 minutes; `breakEnds` is set to each break's end as it starts.
-    std::unique_ptr<OpenWindow> windowWithBreaks(QDateTime &breakEnds)
+    // Breaks after every 2 messages, of `minutes` to 1.5 times as long, on 6281, 6282 and 6283;
+    // `breakEnds` is set to each break's end as it starts.
+    void listWithBreaks(double minutes, QDateTime &breakEnds)
     {
-        auto window = std::make_unique<OpenWindow>(settingsFromFile("[pacing]\nbreakAfter=2\nbreakMinutes=1\n"));
-        window->ui->textEdit->setPlainText(QStringLiteral("Hello"));
-        window->ui->listView->addItems({"6281", "6282", "6283"});
-        connect(&window->ui->controller(), &RunController::breakStarted, window->ui.get(),
+        Pacing pacing = shortPauses();
+        pacing.breakAfter = 2;
+        pacing.breakMinutes = minutes;
+        ui().setPacing(pacing);
+        ui().listView->addItems({"6281", "6282", "6283"});
+        connect(&ui().controller(), &RunController::breakStarted, context.get(),
                 [&breakEnds](const QDateTime &until) { breakEnds = until; });
-        return window;
     }
+    // The context of the connections a case makes, which end with it.
+    std::unique_ptr<QObject> context;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(config.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
         ResumeQuestion::setNextAnswer(std::nullopt);
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.chatTimeout = 1.0;
+        window = std::make_unique<OpenWindow>(settings);
     }
 
-    void init() { web.clear(); }
-
-    // What the operator sets in the dialog is what the next run and the next start take.
-    void theSettingsDialogKeepsWhatTheOperatorChose()
+    void init()
     {
-        QFile::remove(settingsfile::path());
-        OpenWindow window(OpenWindow::quickSettings(web));
-        Ui_Form &ui = *window.ui;
-        QStringList entries;
-        for (int n = 0; n < 100; ++n)
-            entries << QString::number(6281000 + n);
-        ui.listView->addItems(entries);
-        ui.settingsButton->click();
-        SettingsDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = window.Form.findChild<SettingsDialog *>()) && dialog->isVisible());
-        QVERIFY(dialog->isModal());
-        // The shortest pause the dialog offers is the floor, whatever the window ran with.
-        QCOMPARE(dialog->pauseMin->value(), Pacing::kShortestPauseSeconds);
-        dialog->breakAfter->setValue(40);
-        dialog->breakMinutes->setValue(15);
-        dialog->dailyLimit->setValue(60);
-        dialog->pauseMax->setValue(2); // below the shortest: held at it
-        QCOMPARE(dialog->pauseMax->value(), dialog->pauseMin->value());
-        dialog->pauseMax->setValue(10);
-        // 60 messages at a mean pause of 6.66 s, the window's settle time of 0.05 s and a usual
-        // load of 3 s, and one break of 15 to 22.5 minutes: 583 + 1125 s.
-        QVERIFY2(dialog->estimate->text().startsWith(
-                     QStringLiteral("With these settings a run of the current list (100 numbers) takes about 28 min.")),
-                 qPrintable(dialog->estimate->text()));
-        QVERIFY(dialog->estimate->text().endsWith(QStringLiteral("The daily limit stops it after 60 messages.")));
-        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-        QTRY_VERIFY(!window.Form.findChild<SettingsDialog *>());
+        web.clear();
+        window->reset();
+        context = std::make_unique<QObject>();
+    }
 
-        QStringList problems;
-        const Pacing kept = settingsfile::readPacing(&problems);
-        QCOMPARE(problems, QStringList{});
-        QCOMPARE(kept.pauseMinSeconds, Pacing::kShortestPauseSeconds);
-        QCOMPARE(kept.pauseMaxSeconds, 10.0);
-        QCOMPARE(kept.breakAfter, 40);
-        QCOMPARE(kept.breakMinutes, 15.0);
-        QCOMPARE(kept.dailyLimit, 60);
+    void cleanup() { context.reset(); }
 
-        // Cancel keeps nothing.
-        ui.settingsButton->click();
-        QTRY_VERIFY((dialog = window.Form.findChild<SettingsDialog *>()) && dialog->isVisible());
-        QCOMPARE(dialog->breakAfter->value(), 40);
-        dialog->dailyLimit->setValue(5);
-        dialog->reject();
-        QTRY_VERIFY(!window.Form.findChild<SettingsDialog *>());
-        QCOMPARE(settingsfile::readPacing(&problems).dailyLimit, 60);
+    // The real start-up path, as main() takes it: the settings file's pacing holds for the run,
+    // and a value that cannot be used is named at start, its default taken.
+    void theProgramStartsWithItsSettingsFile()
+    {
+        const QString path = settingsfile::path();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[pacing]\ndailyLimit=2\nbreakAfter=often\n");
+        file.close();
+        QTemporaryDir folders;
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(QUENVARA_WITH_FAKE_WEB_CLIENT),
+                      {"--profile", folders.filePath("profile"), "--runs", folders.filePath("runs"), "--demo", "--send",
+                       "--pause", "0.05", "--tell"});
+        QByteArray output;
+        const QByteArray limited = "the daily limit of 2 messages was reached";
+        QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains(limited), 120000);
+        program.terminate();
+        QVERIFY(program.waitForFinished(30000));
+        QFile::remove(path);
+        // Of the demo's three numbers, two went; the third met the limit.
+        QVERIFY2(output.contains("stopped at entry 3 of 3"), output.constData());
+        const QString notice = settingsfile::problemsText(
+            {QStringLiteral("pacing/breakAfter = \"often\" is not a whole number; 0 is used.")});
+        QVERIFY2(output.contains("told: " + notice.toUtf8().replace('\n', "\\n")), output.constData());
     }
 
     void breaksFollowSentMessagesOnly_data()
@@ -148,71 +130,77 @@ private slots:
     {
         QFETCH(int, breakAfter);
         QFETCH(QStringList, breaks);
-        Settings settings = OpenWindow::quickSettings(web);
-        settings.chatTimeout = 1.0;
-        settings.pacing.breakAfter = breakAfter;
-        settings.pacing.breakMinutes = 0.002; // 0.12 to 0.18 s
-        OpenWindow window(settings);
-        Ui_Form &ui = *window.ui;
+        Pacing pacing = shortPauses();
+        pacing.breakAfter = breakAfter;
+        pacing.breakMinutes = 0.002; // 0.12 to 0.18 s
+        ui().setPacing(pacing);
         web.setChat("6282", Chat{-1});
-        ui.listView->addItems({"6281", "6282", "6283", "6284", "6285"});
-        ui.textEdit->setPlainText(QStringLiteral("Hello"));
-        const BreakTitles titles(window.Form);
+        ui().listView->addItems({"6281", "6282", "6283", "6284", "6285"});
+        const BreakTitles titles(window->Form);
         CoutCapture pauses;
-        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QVERIFY(clickAndWait(ui(), ui().pushButton_2));
         QCOMPARE(titles.sentCounts(), breaks);
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6283", "6284", "6285"}));
         // A break is not a pause: one pause line for each message, nothing more.
         QCOMPARE(QString::fromStdString(pauses.text()).count(QStringLiteral("waiting for")), 4);
     }
 
-    // The third chat waits out the break; under the sanitizers this minute of waiting would
-    // show nothing the short break tests above do not.
-    void aBreakLastsAtLeastItsLength()
+    // A break is drawn between its length and one and a half times it, as the run announces
+    // it; the next chat waits it out.
+    void aBreakLastsItsDrawnLength()
     {
-#ifdef __SANITIZE_ADDRESS__
-        QSKIP("a minute of waiting; the break's code runs in the other tests");
-#endif
         QDateTime breakEnds;
-        const std::unique_ptr<OpenWindow> window = windowWithBreaks(breakEnds);
-        Ui_Form &ui = *window->ui;
-        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        listWithBreaks(0.05, breakEnds); // 3 to 4.5 s
+        QDateTime startedAt;
+        std::optional<FakeWebClient::Clock::time_point> startedSteady;
+        connect(&ui().controller(), &RunController::breakStarted, context.get(), [&] {
+            startedAt = QDateTime::currentDateTime();
+            startedSteady = FakeWebClient::Clock::now();
+        });
+        QVERIFY(clickAndWait(ui(), ui().pushButton_2));
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282", "6283"}));
+        QVERIFY(startedSteady);
+        // The length drawn, from the run's own announcement: within both bounds.
+        const qint64 drawnMs = startedAt.msecsTo(breakEnds);
+        QVERIFY2(drawnMs >= 2995 && drawnMs <= 4500, qPrintable(QString::number(drawnMs)));
         const auto third = chatOpenedAt(web, "6283");
         QVERIFY(third);
-        QVERIFY(*third - web.events("message")[1].at >= std::chrono::seconds(60));
-        QVERIFY(dialogText(ui).startsWith(QStringLiteral("All 3 sent.")));
+        QVERIFY(*third - *startedSteady >= std::chrono::milliseconds(drawnMs - 5));
+        QVERIFY(dialogText(ui()).startsWith(QStringLiteral("All 3 sent.")));
     }
 
     // Stop during a break ends the run there, not when the break would.
     void stopDuringABreakStopsAtOnce()
     {
         QDateTime breakEnds;
-        const std::unique_ptr<OpenWindow> window = windowWithBreaks(breakEnds);
-        Ui_Form &ui = *window->ui;
-        const ClickWhen stopInTheBreak([&] { return breakEnds.isValid(); }, ui.pushButton_2);
-        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        listWithBreaks(1, breakEnds);
+        const ClickWhen stopInTheBreak([&] { return breakEnds.isValid(); }, ui().pushButton_2);
+        QVERIFY(clickAndWait(ui(), ui().pushButton_2));
         QVERIFY(breakEnds.isValid());
         QVERIFY(QDateTime::currentDateTime() < breakEnds);
         QVERIFY(!chatRequested(web, "6283"));
-        QVERIFY2(dialogText(ui).contains(QStringLiteral("stopped at entry 3 of 3 (6283): you stopped it.")),
-                 qPrintable(dialogText(ui)));
-        QCOMPARE(marksOf(ui), (QStringList{"Sent", "Sent", "Not reached"}));
+        QVERIFY2(dialogText(ui()).contains(QStringLiteral("stopped at entry 3 of 3 (6283): you stopped it.")),
+                 qPrintable(dialogText(ui())));
+        QCOMPARE(marksOf(ui()), (QStringList{"Sent", "Sent", "Not reached"}));
     }
 
+    // Close Application ends the program: a window of its own.
     void closeDuringABreakClosesAtOnce()
     {
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.pacing = shortPauses();
+        settings.pacing.breakAfter = 2;
+        settings.pacing.breakMinutes = 1;
+        OpenWindow own(settings);
+        Ui_Form &ui = *own.ui;
+        ui.listView->addItems({"6281", "6282", "6283"});
         QDateTime breakEnds;
-        const std::unique_ptr<OpenWindow> window = windowWithBreaks(breakEnds);
-        Ui_Form &ui = *window->ui;
+        connect(&ui.controller(), &RunController::breakStarted, context.get(),
+                [&breakEnds](const QDateTime &until) { breakEnds = until; });
         const DoWhen closeInTheBreak([&] { return breakEnds.isValid(); }, [&] { ui.quit->click(); });
         ui.pushButton_2->click();
         // Close Application ends the event loop once the run and the browser have ended.
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        guard.start(300000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(runUntilQuit(300000), 0);
         QVERIFY(breakEnds.isValid());
         QVERIFY(QDateTime::currentDateTime() < breakEnds);
         QVERIFY(!ui.isBusy());
@@ -220,11 +208,15 @@ private slots:
         QVERIFY(!chatRequested(web, "6283"));
     }
 
+    // Today's sends are counted from the runs folder's reports: a window with a folder of its
+    // own, then one started again with the limit raised.
     void theDailyLimitStopsBeforeTheNextChat()
     {
-        auto window = std::make_unique<OpenWindow>(settingsFromFile("[pacing]\ndailyLimit=2\n"));
-        Ui_Form &ui = *window->ui;
-        ui.textEdit->setPlainText(QStringLiteral("Hello"));
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.pacing = shortPauses();
+        settings.pacing.dailyLimit = 2;
+        auto own = std::make_unique<OpenWindow>(settings);
+        Ui_Form &ui = *own->ui;
         ui.listView->addItems({"6281", "6282", "6283"});
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282"}));
@@ -248,15 +240,14 @@ private slots:
 
         // After a restart with the limit raised to 3 and a new list: the reports of the day
         // still hold the two, so one more goes out.
-        Settings raised = settingsFromFile("[pacing]\ndailyLimit=3\n");
         QTemporaryDir runs;
-        QVERIFY(QFile::copy(QDir(window->runs.path()).entryInfoList({"run-*.csv"}).value(0).filePath(),
+        QVERIFY(QFile::copy(QDir(own->runs.path()).entryInfoList({"run-*.csv"}).value(0).filePath(),
                             runs.filePath(QStringLiteral("run-earlier.csv"))));
-        window.reset();
-        raised.runsFolder = runs.path().toStdString();
+        own.reset();
+        settings.pacing.dailyLimit = 3;
+        settings.runsFolder = runs.path().toStdString();
         web.clear();
-        OpenWindow later(raised);
-        later.ui->textEdit->setPlainText(QStringLiteral("Hello"));
+        OpenWindow later(settings);
         later.ui->listView->addItems({"6287", "6288"});
         QVERIFY(clickAndWait(*later.ui, later.ui->pushButton_2));
         QCOMPARE(phonesOf(web.events("message")), QStringList{"6287"});

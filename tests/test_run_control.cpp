@@ -13,19 +13,6 @@ using Chat = FakeWebClient::Chat;
 
 namespace {
 
-// The rows of a run report after its heading, each split into its four fields (no quoted commas).
-QList<QStringList> reportRows(const QString &path)
-{
-    QFile file(path);
-    QList<QStringList> rows;
-    if (!file.open(QIODevice::ReadOnly))
-        return rows;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    for (int index = 1; index < lines.size(); ++index)
-        rows << lines[index].split(QLatin1Char(','));
-    return rows;
-}
-
 // Every title the window had, in order, without the time left, which follows the clock; each
 // estimate is checked to be there.
 QStringList titlesWhile(QWidget &window, const std::function<void()> &action)
@@ -66,6 +53,9 @@ class TestRunControl : public QObject {
 
     FakeWebClient web;
     QTemporaryDir files;
+    // The windows the cases share: one whose chat wait outlasts any case, one with short waits.
+    std::unique_ptr<OpenWindow> slowChats;
+    std::unique_ptr<OpenWindow> quickChats;
 
     // Short waits, and pauses long enough to stop a run in.
     Settings pausing(double pause)
@@ -74,6 +64,8 @@ class TestRunControl : public QObject {
         settings.pacing.pauseMinSeconds = settings.pacing.pauseMaxSeconds = pause;
         return settings;
     }
+
+    OpenWindow &quickWindow(double pause) { return sharedWindow(quickChats, pausing(pause)); }
 
 private slots:
     void init() { web.clear(); }
@@ -116,7 +108,7 @@ private slots:
         // file went out, its message waits a pause of its own.
         Settings settings = pausing(messages.isEmpty() ? 120.0 : 2.0);
         settings.chatTimeout = 120.0;
-        OpenWindow window(settings);
+        OpenWindow &window = sharedWindow(slowChats, settings);
         Ui_Form &ui = *window.ui;
         if (when == QLatin1String("chat wait"))
             web.setChat("6281", Chat{-1});
@@ -185,11 +177,7 @@ private slots:
         // Close Application during the run: it waits for the run's end, then closes.
         const QStringList titles = titlesWhile(window.Form, [&] {
             QMetaObject::invokeMethod(ui.pushButton_2, "click", Qt::QueuedConnection);
-            QTimer guard;
-            guard.setSingleShot(true);
-            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-            guard.start(120000);
-            QCOMPARE(QCoreApplication::exec(), 0);
+            QCOMPARE(runUntilQuit(120000), 0);
         });
         QCOMPARE(seenDuring, QStringList{QStringLiteral("Stop")});
         QCOMPARE(phonesOf(web.events("message")), QStringList{});
@@ -203,7 +191,7 @@ private slots:
 
     void progressCountsTheSkipped()
     {
-        OpenWindow window(OpenWindow::quickSettings(web));
+        OpenWindow &window = quickWindow(0.05);
         Ui_Form &ui = *window.ui;
         web.setChat("6282", Chat{-1});
         ui.listView->addItems({"6281", "6282", "6283"});
@@ -219,7 +207,7 @@ private slots:
     {
         if (qgetenv("DISPLAY").isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("needs an X display and xdotool");
-        OpenWindow window(pausing(1.5));
+        OpenWindow &window = quickWindow(1.5);
         Ui_Form &ui = *window.ui;
         window.Form.raise();
         window.Form.activateWindow();
@@ -269,7 +257,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QStringList, secondRun);
-        OpenWindow window(pausing(1.0)); // time enough to stop between two numbers
+        OpenWindow &window = quickWindow(1.0); // time enough to stop between two numbers
         Ui_Form &ui = *window.ui;
         ui.listView->addItems({"6281", "6282", "6283", "6284"});
         {
@@ -294,7 +282,7 @@ private slots:
 
     void marksAfterARunWithASkipAndRetry()
     {
-        OpenWindow window(OpenWindow::quickSettings(web));
+        OpenWindow &window = quickWindow(0.05);
         Ui_Form &ui = *window.ui;
         web.setChat("6282", Chat{-1});
         ui.listView->addItems({"6281", "6282", "6283"});
@@ -325,7 +313,7 @@ private slots:
     void aChangedListStartsFresh()
     {
         QFETCH(QString, change);
-        OpenWindow window(OpenWindow::quickSettings(web));
+        OpenWindow &window = quickWindow(0.05);
         Ui_Form &ui = *window.ui;
         web.setChat("6282", Chat{-1});
         ui.listView->addItems({"6281", "6282"});
@@ -428,7 +416,7 @@ private slots:
 
     void aRunLeavesItsReport()
     {
-        OpenWindow window(pausing(1.0));
+        OpenWindow &window = quickWindow(1.0);
         Ui_Form &ui = *window.ui;
         web.setChat("6282", Chat{-1});
         ui.listView->addItems({"6281", "6282", "6283", "6284"});
@@ -440,15 +428,14 @@ private slots:
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
         }
         const QString told = dialogText(ui);
-        const QString path
-            = told.section(QStringLiteral("The report of this run: "), 1).section(QLatin1Char('\n'), 0, 0);
+        const QString path = reportPathIn(told);
         QVERIFY2(path.startsWith(window.runs.path() + QLatin1Char('/')) && path.endsWith(QStringLiteral(".csv")),
                  qPrintable(told));
         // The same as a workbook beside it.
         const QString workbook = path.chopped(4) + QStringLiteral(".xlsx");
         QVERIFY2(told.contains(QStringLiteral("\nThe same as a workbook: ") + workbook), qPrintable(told));
         QVERIFY(QFileInfo(workbook).size() > 0);
-        const QList<QStringList> rows = reportRows(path);
+        const QVector<JournalEntry> rows = readRunReport(path);
         QCOMPARE(rows.size(), 4);
         const QStringList expected[] = {{"6281", "sent", ""},
                                         {"6282", "skipped", "not ready within 3 s"},
@@ -457,11 +444,12 @@ private slots:
         static const QRegularExpression time(
             QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d|Z)$"));
         for (int row = 0; row < 4; ++row) {
-            QCOMPARE(rows[row].size(), 6);
-            QCOMPARE(rows[row].mid(0, 3), expected[row]);
-            QCOMPARE(rows[row].mid(4), (QStringList{expected[row][0], ""})); // as written; no name
+            QCOMPARE((QStringList{rows[row].number, markName(rows[row].mark), rows[row].reason}), expected[row]);
+            QCOMPARE(rows[row].person.written, expected[row][0]);
+            QCOMPARE(rows[row].person.name, QString()); // a plain list: no names
             const bool reached = row < 2;
-            QVERIFY2(reached ? time.match(rows[row][3]).hasMatch() : rows[row][3].isEmpty(), qPrintable(rows[row][3]));
+            QVERIFY2(reached ? time.match(rows[row].time).hasMatch() : rows[row].time.isEmpty(),
+                     qPrintable(rows[row].time));
         }
     }
 
@@ -479,19 +467,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!pauses.text().empty(), 20000);
         // Alt+F4 or the taskbar's Close, as the window manager sends it, in the first pause.
         QCOMPARE(QProcess::execute(sender, {QString::number(window.Form.winId())}), 0);
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        guard.start(60000);
-        QCOMPARE(QCoreApplication::exec(), 0); // Quenvara quit, as Close Application does
+        QCOMPARE(runUntilQuit(60000), 0); // Quenvara quit, as Close Application does
 
         QVERIFY(window.Form.isVisible()); // it stayed until the run was over
         QVERIFY(!ui.isBusy());
         QVERIFY(web.events("message").empty()); // stopped in its pause: nothing went out
         const QStringList reports = QDir(window.runs.path()).entryList({QStringLiteral("run-*.csv")});
         QCOMPARE(reports.size(), 1);
-        QCOMPARE(reportRows(QDir(window.runs.path()).filePath(reports.first())).value(0).value(1),
-                 QStringLiteral("not reached"));
+        QCOMPARE(readRunReport(QDir(window.runs.path()).filePath(reports.first())).value(0).mark,
+                 EntryMark::NotReached);
         QVERIFY(waitUntilGone(window.profile.path()).isEmpty());
     }
 
@@ -503,11 +487,7 @@ private slots:
         const qint64 driver = ui.driver->driverProcessId();
         ClickWhen close([&] { return web.events("message").size() == 2; }, ui.quit);
         QMetaObject::invokeMethod(ui.pushButton_2, "click", Qt::QueuedConnection);
-        QTimer guard; // only so that a program that never quits fails instead of hanging
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        guard.start(120000);
-        QCOMPARE(QCoreApplication::exec(), 0); // Quenvara quit
+        QCOMPARE(runUntilQuit(120000), 0); // Quenvara quit
 
         QVERIFY(close.doneAt.isValid());
         QVERIFY(!ui.isBusy());

@@ -37,6 +37,12 @@ void ErrorBox::showText(const QString &text)
     showNow(text);
 }
 
+void ErrorBox::clear()
+{
+    waiting_.clear();
+    hide();
+}
+
 QString ErrorBox::summaryOf(const QString &text)
 {
     // "(tried css span[data-icon=send], xpath …)": what the program looked for, for whoever mends it.

@@ -16,6 +16,8 @@ public:
 
     // Shows `text` (plain text, line breaks kept), or queues it behind the one shown.
     void showText(const QString &text);
+    // Hides the box and forgets what waited behind it.
+    void clear();
     // The text shown, whole.
     QString fullText() const { return fullText_; }
 

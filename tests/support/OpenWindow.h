@@ -3,17 +3,25 @@
 #include "FakeWebClient.h"
 
 #include "app/Application.h"
+#include "app/run/RunReportFile.h"
+#include "app/window/FileDialog.h"
+#include "app/window/MissingValuesQuestion.h"
 #include "app/window/RepeatQuestion.h"
+#include "app/window/ResumeQuestion.h"
 #include "app/window/Ui_Form.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -55,6 +63,27 @@ struct OpenWindow {
         Form.show();
     }
 
+    // Readies a window that earlier cases used for the next: an empty list without marks or
+    // journal, no message shown or waiting, no file, the message `message`, and no answer waiting
+    // in the dialogs' seams. The send history stays: a case that must not meet an earlier case's
+    // sends writes a message of its own. Cases that end the browser or the program take a window
+    // of their own.
+    void reset(const QString &message = QStringLiteral("Hello"))
+    {
+        QVERIFY2(!ui->isBusy(), "the window is still busy with an earlier case");
+        ui->error_dialog->clear();
+        ui->clearlist();
+        ui->uploadF = false;
+        ui->openFiles2.clear();
+        ui->label->setText(QStringLiteral("Send File"));
+        ui->textEdit->setPlainText(message);
+        FileDialog::setNextAnswer(QString());
+        ResumeQuestion::setNextAnswer(std::nullopt);
+        RepeatQuestion::setNextAnswer(std::nullopt);
+        RepeatQuestion::setStandingAnswer(RepeatQuestion::Answer::SendAgain);
+        MissingValuesQuestion::setNextAnswer(std::nullopt);
+    }
+
     // Settings aimed at the fake web client, with the program's real constants.
     static Settings realSettings(const FakeWebClient &web)
     {
@@ -81,6 +110,19 @@ struct OpenWindow {
     QWidget Form;
     std::unique_ptr<Ui_Form> ui;
 };
+
+// The window that a suite's cases share, made with `settings` at the first case and readied for
+// each later one (see OpenWindow::reset); each case's pacing is its own. A browser's start is
+// seconds, and most cases need only a fresh list.
+inline OpenWindow &sharedWindow(std::unique_ptr<OpenWindow> &window, const Settings &settings,
+                                const QString &message = QStringLiteral("Hello"))
+{
+    if (!window)
+        window = std::make_unique<OpenWindow>(settings);
+    window->reset(message);
+    window->ui->setPacing(settings.pacing);
+    return *window;
+}
 
 // When the chat of `phone` was first asked for; nullopt while it never was.
 inline std::optional<FakeWebClient::Clock::time_point> chatOpenedAt(const FakeWebClient &web, const std::string &phone)
@@ -178,6 +220,43 @@ inline void killBrowser(const Ui_Form &ui)
     QTRY_VERIFY(testsupport::childProcesses(driver).isEmpty());
 }
 #endif
+
+// Loads the list file at `path` through Load Number, as the operator does.
+inline void loadList(Ui_Form &ui, const QString &path)
+{
+    FileDialog::setNextAnswer(path);
+    ui.pushButton->click();
+}
+
+// Writes `bytes` to `name` in `folder`; returns its path. Fails the test when it cannot.
+inline QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        QTest::qFail(qPrintable(QStringLiteral("cannot write %1").arg(path)), __FILE__, __LINE__);
+    return path;
+}
+
+// The path of the report that the end-of-run message `told` names, or nothing.
+inline QString reportPathIn(const QString &told)
+{
+    const QString marker = QStringLiteral("The report of this run: ");
+    if (!told.contains(marker))
+        return QString();
+    return told.section(marker, 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+// Runs the event loop until the program quits, as Close Application makes it; returns its
+// status. A program that never quits fails the test after `guardMs` instead of hanging it.
+inline int runUntilQuit(int guardMs)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(guardMs);
+    return QCoreApplication::exec();
+}
 
 // Clicks a button of the window, then lets the event loop run until the send run or group
 // import that it started is over. False when it was still going after `ms`.
