@@ -22,6 +22,9 @@ class TestListFiles : public QObject {
     FakeWebClient web;
     QTemporaryDir files;
     QTemporaryDir config;
+    std::unique_ptr<OpenWindow> shared;
+
+    OpenWindow &sharedOne() { return sharedWindow(shared, OpenWindow::quickSettings(web)); }
 
     QString write(const QString &name, const QByteArray &bytes)
     {
@@ -43,6 +46,7 @@ private slots:
 
     // The operator's country, chosen in Settings, reads the local numbers of the next list and
     // is kept for the next start; a code the phone number data does not know changes nothing.
+    // A window of its own: the others read numbers as Indonesia's.
     void theCountryIsTheOperatorsChoice()
     {
         OpenWindow window(OpenWindow::quickSettings(web));
@@ -60,8 +64,7 @@ private slots:
         QCOMPARE(settingsfile::readCountry(), QStringLiteral("GB"));
         choose(QStringLiteral("XX"));
         QCOMPARE(settingsfile::readCountry(), QStringLiteral("GB"));
-        FileDialog::setNextAnswer(write(QStringLiteral("london.txt"), "020 7946 0958\n0812-3456-789\n"));
-        ui.pushButton->click();
+        loadList(ui, write(QStringLiteral("london.txt"), "020 7946 0958\n0812-3456-789\n"));
         QCOMPARE(entriesOf(ui.listView), (QStringList{"442079460958", "448123456789"}));
         ui.error_dialog->hide();
         QVERIFY(QFile::remove(settingsfile::path()));
@@ -86,7 +89,7 @@ private slots:
         QFETCH(QStringList, phones);
         QFETCH(QStringList, texts);
         QCOMPARE(QLocale::system().name(), QStringLiteral("id_ID"));
-        OpenWindow window(OpenWindow::quickSettings(web));
+        OpenWindow &window = sharedOne();
         Ui_Form &ui = *window.ui;
         // As Excel saves "CSV UTF-8" under an Indonesian locale: a mark, semicolons, CR LF.
         const QString path = write(QStringLiteral("pelanggan.csv"),
@@ -96,8 +99,7 @@ private slots:
                                    "Budi lagi;+62 812 3456 789;Bogor\r\n"
                                    "Toko;tanya dulu;Solo\r\n"
                                    "Adi;0857 1234 5678;\r\n");
-        FileDialog::setNextAnswer(path);
-        ui.pushButton->click();
+        loadList(ui, path);
         QCOMPARE(FileDialog::lastRequest().filter.section(QStringLiteral(";;"), 0, 0),
                  QStringLiteral("Numbers (*.txt *.csv *.xlsx)"));
         QCOMPARE(
@@ -124,18 +126,16 @@ private slots:
         // Each person once, in the right chat, with their own name; the refused entry never.
         QCOMPARE(phonesOf(web.events("message")), phones);
         QCOMPARE(textsOf(web.events("message")), texts);
-        QVERIFY(!chatRequested(web, "tanya"));
-        QVERIFY(!chatRequested(web, "tanya%20dulu"));
+        QCOMPARE(chatsOpened(web), phones); // nobody else's chat, the refused entry's least of all
     }
 
     // The end of the run and its report name people as the operator knows them.
     void theRunsEndNamesPeople()
     {
-        OpenWindow window(OpenWindow::quickSettings(web));
+        OpenWindow &window = sharedOne();
         Ui_Form &ui = *window.ui;
         web.setChat("628123456789", Chat{-1}); // never ready: skipped
-        FileDialog::setNextAnswer(write(QStringLiteral("list.csv"), "Nama,HP\nBudi,0812-3456-789\n"));
-        ui.pushButton->click();
+        loadList(ui, write(QStringLiteral("list.csv"), "Nama,HP\nBudi,0812-3456-789\n"));
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         const QString shown = dialogText(ui);
         QVERIFY2(shown.contains(QStringLiteral("(1): 628123456789 (0812-3456-789, Budi)")), qPrintable(shown));
@@ -149,10 +149,9 @@ private slots:
 
     void aPlaceholderWithoutAColumnSendsNothing()
     {
-        OpenWindow window(OpenWindow::quickSettings(web));
+        OpenWindow &window = sharedOne();
         Ui_Form &ui = *window.ui;
-        FileDialog::setNextAnswer(write(QStringLiteral("list.csv"), "Nama,HP\nBudi,0812-3456-789\n"));
-        ui.pushButton->click();
+        loadList(ui, write(QStringLiteral("list.csv"), "Nama,HP\nBudi,0812-3456-789\n"));
         QCOMPARE(ui.listView->count(), 1);
         ui.textEdit->setPlainText(QStringLiteral("Halo {Name}"));
         ui.pushButton_2->click();
@@ -164,10 +163,9 @@ private slots:
 
     void anEmptyMessageSendsTheFileAlone()
     {
-        OpenWindow window(OpenWindow::quickSettings(web));
+        OpenWindow &window = sharedOne();
         Ui_Form &ui = *window.ui;
-        FileDialog::setNextAnswer(write(QStringLiteral("numbers.txt"), "0812-3456-789\n"));
-        ui.pushButton->click();
+        loadList(ui, write(QStringLiteral("numbers.txt"), "0812-3456-789\n"));
         ui.uploadF = true;
         ui.openFiles2 = write(QStringLiteral("katalog.txt"), "harga");
         ui.textEdit->clear();
@@ -183,8 +181,7 @@ private slots:
         ui.error_dialog->hide();
         ui.uploadF = false;
         ui.pushButton_5->click(); // Clear
-        FileDialog::setNextAnswer(write(QStringLiteral("numbers.txt"), "0812-3456-789\n"));
-        ui.pushButton->click();
+        loadList(ui, write(QStringLiteral("numbers.txt"), "0812-3456-789\n"));
         ui.pushButton_2->click();
         QTRY_COMPARE(dialogText(ui), QStringLiteral("There is nothing to send: write a message or choose a file."));
         QVERIFY(!ui.isBusy());

@@ -32,11 +32,7 @@ class TestRecipientList : public QObject {
         return path;
     }
 
-    void load(const QString &path)
-    {
-        FileDialog::setNextAnswer(path);
-        ui->pushButton->click();
-    }
+    void load(const QString &path) { loadList(*ui, path); }
 
 private slots:
     void initTestCase()

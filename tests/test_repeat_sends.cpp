@@ -18,15 +18,28 @@ class TestRepeatSends : public QObject {
     FakeWebClient web;
     QTemporaryDir files;
     QTemporaryDir runs; // shared by the windows of a test, as by the program's starts
+    std::unique_ptr<OpenWindow> shared;
 
-    std::unique_ptr<OpenWindow> openWindow()
+    Settings settings()
     {
         Settings settings = OpenWindow::quickSettings(web);
         settings.runsFolder = runs.path().toStdString();
-        auto window = std::make_unique<OpenWindow>(settings);
+        return settings;
+    }
+
+    // The window the cases share, with a message of the case's own, so that what earlier cases
+    // sent is another message to the history.
+    OpenWindow &window()
+    {
+        OpenWindow &window = sharedWindow(shared, settings(), message());
         RepeatQuestion::setStandingAnswer(std::nullopt); // every question here is answered on purpose
-        window->ui->textEdit->setPlainText(QStringLiteral("Hello"));
         return window;
+    }
+
+    static QString message()
+    {
+        return QStringLiteral("Hello from %1 %2")
+            .arg(QLatin1String(QTest::currentTestFunction()), QLatin1String(QTest::currentDataTag()));
     }
 
     // Load Number with a file of these numbers.
@@ -37,8 +50,7 @@ class TestRepeatSends : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(numbers);
         file.close();
-        FileDialog::setNextAnswer(path);
-        ui.pushButton->click();
+        loadList(ui, path);
     }
 
     QStringList sendNow(Ui_Form &ui)
@@ -50,19 +62,13 @@ class TestRepeatSends : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        QFile::remove(runs.filePath(QStringLiteral("history.tsv")));
-        RepeatQuestion::setNextAnswer(std::nullopt);
-        ResumeQuestion::setNextAnswer(std::nullopt);
-    }
+    void init() { web.clear(); }
 
     // The list loaded again shows who got the message written now; Send Message goes on with
     // the rest, and asks nothing more. Another message takes the marks off.
     void aReloadedListShowsWhoGotTheMessage()
     {
-        const auto window = openWindow();
-        Ui_Form &ui = *window->ui;
+        Ui_Form &ui = *window().ui;
         load(ui, "6281211110001\n6281211110002\n");
         QCOMPARE(sendNow(ui), (QStringList{"6281211110001", "6281211110002"}));
 
@@ -74,7 +80,7 @@ private slots:
         QCOMPARE(sendNow(ui), QStringList{"6281211110004"});
 
         load(ui, "6281211110001\n6281211110002\n");
-        ui.textEdit->setPlainText(QStringLiteral("Hello again"));
+        ui.textEdit->setPlainText(message() + QStringLiteral(", again"));
         QCOMPARE(sendNow(ui), (QStringList{"6281211110001", "6281211110002"})); // no question, no mark
     }
 
@@ -95,8 +101,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QStringList, sent);
         QFETCH(QStringList, marks);
-        const auto window = openWindow();
-        Ui_Form &ui = *window->ui;
+        Ui_Form &ui = *window().ui;
         load(ui, "6281211110001\n6281211110002\n");
         QCOMPARE(sendNow(ui), (QStringList{"6281211110001", "6281211110002"}));
 
@@ -117,12 +122,11 @@ private slots:
     // A changed text or file is another message: no question.
     void anotherMessageGoesWithoutAQuestion()
     {
-        const auto window = openWindow();
-        Ui_Form &ui = *window->ui;
+        Ui_Form &ui = *window().ui;
         load(ui, "6281211110001\n");
         QCOMPARE(sendNow(ui), QStringList{"6281211110001"});
         load(ui, "6281211110001\n");
-        ui.textEdit->setPlainText(QStringLiteral("Hello again"));
+        ui.textEdit->setPlainText(message() + QStringLiteral(", again"));
         RepeatQuestion::setNextAnswer(Answer::Cancel); // were it asked, nothing would go out
         QCOMPARE(sendNow(ui), QStringList{"6281211110001"});
 
@@ -139,19 +143,56 @@ private slots:
 
     void aRestartRemembers()
     {
-        {
-            const auto window = openWindow();
-            load(*window->ui, "6281211110001\n6281211110002\n");
-            QCOMPARE(sendNow(*window->ui), (QStringList{"6281211110001", "6281211110002"}));
-        }
-        const auto later = openWindow();
-        load(*later->ui, "6281211110002\n6281211110001\n6281211110004\n");
-        QCOMPARE(marksOf(*later->ui), (QStringList{"Sent", "Sent", ""}));
+        Ui_Form &ui = *window().ui;
+        load(ui, "6281211110001\n6281211110002\n");
+        QCOMPARE(sendNow(ui), (QStringList{"6281211110001", "6281211110002"}));
+        // The next start, on the same runs folder.
+        OpenWindow later(settings());
+        later.ui->textEdit->setPlainText(message());
+        load(*later.ui, "6281211110002\n6281211110001\n6281211110004\n");
+        QCOMPARE(marksOf(*later.ui), (QStringList{"Sent", "Sent", ""}));
         ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::StartOver);
         RepeatQuestion::setNextAnswer(Answer::LeaveOut);
-        QCOMPARE(sendNow(*later->ui), QStringList{"6281211110004"});
+        QCOMPARE(sendNow(*later.ui), QStringList{"6281211110004"});
         QVERIFY(RepeatQuestion::lastText().startsWith(QStringLiteral("2 of these numbers already got this message")));
         QVERIFY(RepeatQuestion::lastText().endsWith(QStringLiteral("):\n6281211110002, 6281211110001")));
+    }
+
+    // Members a group brings in meet the same question as a list does.
+    void loadGroupNumberMeetsTheQuestion()
+    {
+        Ui_Form &ui = *window().ui;
+        load(ui, "6281211110001\n");
+        QCOMPARE(sendNow(ui), QStringList{"6281211110001"});
+        ui.pushButton_5->click(); // Clear
+        ui.driver->navigate(web.baseAddress() + "/group?header="
+                            + QUrl::toPercentEncoding("+62 812-1111-0001, +62 812-1111-0005").toStdString());
+        QVERIFY(clickAndWait(ui, ui.pushButton_4));
+        QCOMPARE(entriesOf(ui.listView), (QStringList{"6281211110001", "6281211110005"}));
+        RepeatQuestion::setNextAnswer(Answer::LeaveOut);
+        QCOMPARE(sendNow(ui), QStringList{"6281211110005"});
+        QVERIFY(RepeatQuestion::lastText().endsWith(QStringLiteral("):\n6281211110001")));
+    }
+
+    // Without the history the next list could send twice: a run whose history cannot be written
+    // stops, and says why.
+    void aHistoryThatCannotBeWrittenStopsTheRun()
+    {
+        QTemporaryDir ownRuns;
+        Settings own = settings();
+        own.runsFolder = ownRuns.path().toStdString();
+        OpenWindow window(own);
+        Ui_Form &ui = *window.ui;
+        // Read at start, written at the first message: by then a folder stands in its place.
+        QVERIFY(QDir(ownRuns.path()).mkdir(QStringLiteral("history.tsv")));
+        ui.listView->addItems({"6281211110006", "6281211110007"});
+        QCOMPARE(sendNow(ui), QStringList{"6281211110006"});
+        QCOMPARE(marksOf(ui), (QStringList{"Sent", "Not reached"}));
+        const QString told = dialogText(ui);
+        QVERIFY2(
+            told.startsWith(QStringLiteral("The send run stopped at entry 2 of 2 (6281211110007): the send history "))
+                && told.contains(QStringLiteral("could not be written")),
+            qPrintable(told));
     }
 };
 

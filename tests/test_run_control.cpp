@@ -328,8 +328,7 @@ private slots:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("6281211110001\n6281211110002\n") == 28);
             file.close();
-            FileDialog::setNextAnswer(path);
-            ui.pushButton->click();
+            loadList(ui, path);
         }
         QVERIFY(tooltips(ui).isEmpty());
         for (int row = 0; row < ui.listView->count(); ++row)

@@ -5,6 +5,7 @@
 #include "app/run/EntryMarks.h"
 #include "app/run/Journal.h"
 #include "app/run/JournalKeeper.h"
+#include "app/run/RunReportFile.h"
 #include "app/window/FileDialog.h"
 #include "app/window/ResumeQuestion.h"
 
@@ -22,16 +23,29 @@ const QStringList kNumbers{"6281234567890", "6281298765432", "6285712345678"};
 // The outcome column of a run report.
 QStringList outcomesIn(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("no report at ") + path};
     QStringList outcomes;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (int index = 1; index < lines.size(); ++index)
-        if (!lines[index].trimmed().isEmpty())
-            outcomes << QString::fromUtf8(lines[index].split(',').value(1));
+    for (const JournalEntry &entry : readRunReport(path))
+        outcomes << markName(entry.mark);
     return outcomes;
 }
+
+// What the next start finds in `runs`: the list the journal puts back, with its marks, and what
+// it says.
+struct NextStart {
+    explicit NextStart(const QString &runs)
+    {
+        Settings settings;
+        settings.runsFolder = runs.toStdString();
+        JournalKeeper keeper(settings, &list, marks);
+        QObject::connect(&keeper, &JournalKeeper::message, [this](const QString &text) { told = text; });
+        state = keeper.restore();
+    }
+
+    QListWidget list;
+    EntryMarks marks{&list};
+    std::optional<RunState> state;
+    QString told;
+};
 
 } // namespace
 
@@ -42,6 +56,15 @@ class TestRunJournal : public QObject {
 
     FakeWebClient web;
     QTemporaryDir files;
+    // Pauses long enough to stop a run between two numbers.
+    std::unique_ptr<OpenWindow> shared;
+
+    OpenWindow &sharedOne()
+    {
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.pacing.pauseMinSeconds = settings.pacing.pauseMaxSeconds = 1.0;
+        return sharedWindow(shared, settings);
+    }
 
 private slots:
     void init()
@@ -91,7 +114,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).count("waiting for") >= 2, 60000);
         ::kill(pid_t(program.processId()), SIGKILL);
         QVERIFY(program.waitForFinished());
-        QVERIFY(waitUntilGone(profile.path(), 10000).isEmpty()); // the watchdog ends the browser
+        QVERIFY(waitUntilGone(profile.path()).isEmpty()); // the watchdog ends the browser
 
         // The next start.
         Settings settings = OpenWindow::quickSettings(web);
@@ -169,14 +192,9 @@ private slots:
             Journal(runs).write(state);
         }
 
-        Settings settings;
-        settings.runsFolder = runs.toStdString();
-        QListWidget list;
-        EntryMarks marks(&list);
-        JournalKeeper keeper(settings, &list, marks);
-        QString told;
-        connect(&keeper, &JournalKeeper::message, this, [&](const QString &text) { told = text; });
-        const std::optional<RunState> state = keeper.restore();
+        const NextStart next(runs);
+        const std::optional<RunState> &state = next.state;
+        const QString &told = next.told;
         QVERIFY(state);
 
         const QString written = told.section(QStringLiteral("The report of that run: "), 1).section('\n', 0, 0);
@@ -197,35 +215,35 @@ private slots:
 
     void aFinishedRunRestoresNothingAndAnUnreadableJournalIsSetAside()
     {
-        QTemporaryDir runs;
-        Settings settings = OpenWindow::quickSettings(web);
-        settings.runsFolder = runs.path().toStdString();
-        {
-            OpenWindow window(settings);
-            Ui_Form &ui = *window.ui;
-            ui.listView->addItems({"6281", "6282"});
-            ui.textEdit->setPlainText(QStringLiteral("first"));
-            web.setChat("6282", FakeWebClient::Chat{-1});
-            QVERIFY(clickAndWait(ui, ui.pushButton_2));
-            web.setChat("6282", FakeWebClient::Chat{});
-            ui.textEdit->setPlainText(QStringLiteral("edited after the run"));
-        }
+        OpenWindow &window = sharedOne();
+        Ui_Form &ui = *window.ui;
+        ui.listView->addItems({"6281", "6282"});
+        web.setChat("6282", FakeWebClient::Chat{-1});
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        web.setChat("6282", FakeWebClient::Chat{});
+        ui.textEdit->setPlainText(QStringLiteral("edited after the run"));
         {
             // A finished run with a skip ended the journal: nothing comes back.
-            OpenWindow window(settings);
-            QCOMPARE(window.ui->listView->count(), 0);
-            QVERIFY(dialogText(*window.ui).isEmpty());
+            const NextStart next(window.runs.path());
+            QVERIFY(!next.state);
+            QCOMPARE(next.list.count(), 0);
+            QCOMPARE(next.told, QString());
         }
+
+        // A journal cut short: the program starts all the same, with an empty list, and says so.
+        QTemporaryDir runs;
         const QString journal = QDir(runs.path()).filePath(QStringLiteral("journal.jsonl"));
         QFile file(journal);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("{\"kind\":\"quenvara send run jour") > 0);
         file.close();
-        OpenWindow window(settings);
-        QCOMPARE(window.ui->listView->count(), 0);
-        QVERIFY2(dialogText(*window.ui).contains(QStringLiteral("It was set aside as")),
-                 qPrintable(dialogText(*window.ui)));
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.runsFolder = runs.path().toStdString();
+        OpenWindow restarted(settings);
+        QCOMPARE(restarted.ui->listView->count(), 0);
+        QVERIFY2(dialogText(*restarted.ui).contains(QStringLiteral("It was set aside as")),
+                 qPrintable(dialogText(*restarted.ui)));
         QVERIFY(!QFile::exists(journal));
-        QVERIFY(window.Form.isVisible());
+        QVERIFY(restarted.Form.isVisible());
     }
 
     // After a stopped run the journal keeps the list and its marks; what the operator does to
@@ -252,46 +270,34 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QStringList, entries);
         QFETCH(QStringList, marks);
-        QTemporaryDir runs;
-        Settings settings = OpenWindow::quickSettings(web);
-        settings.runsFolder = runs.path().toStdString();
-        settings.pacing.pauseMinSeconds = settings.pacing.pauseMaxSeconds
-            = 1.0; // time enough to stop between two numbers
+        OpenWindow &window = sharedOne();
+        Ui_Form &ui = *window.ui;
+        ui.listView->addItems({"6281", "6282", "6283"});
         {
-            OpenWindow window(settings);
-            Ui_Form &ui = *window.ui;
-            ui.listView->addItems({"6281", "6282", "6283"});
-            {
-                ClickWhen stop([&] { return web.events("message").size() == 1; }, ui.pushButton_2);
-                QVERIFY(clickAndWait(ui, ui.pushButton_2));
-            }
-            QCOMPARE(marksOf(ui), (QStringList{"Sent", "Not reached", "Not reached"}));
-            ui.error_dialog->hide();
-            if (change == QLatin1String("clear")) {
-                ui.pushButton_5->click();
-            } else if (change == QLatin1String("load")) {
-                const QString path = files.filePath(QStringLiteral("numbers.txt"));
-                QFile file(path);
-                QVERIFY(file.open(QIODevice::WriteOnly) && file.write("6281211110005\n") == 14);
-                file.close();
-                FileDialog::setNextAnswer(path);
-                ui.pushButton->click();
-                QCOMPARE(entriesOf(ui.listView), QStringList{"6281211110005"});
-            } else if (change == QLatin1String("remove")) {
-                emit ui.listView->itemDoubleClicked(ui.listView->item(1));
-            } else if (change == QLatin1String("group")) {
-                ui.driver->navigate(web.baseAddress()
-                                    + "/group?header=" + QUrl::toPercentEncoding("+62 812-3456-789").toStdString());
-                QVERIFY(clickAndWait(ui, ui.pushButton_4));
-            }
+            ClickWhen stop([&] { return web.events("message").size() == 1; }, ui.pushButton_2);
+            QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        }
+        QCOMPARE(marksOf(ui), (QStringList{"Sent", "Not reached", "Not reached"}));
+        ui.error_dialog->hide();
+        if (change == QLatin1String("clear")) {
+            ui.pushButton_5->click();
+        } else if (change == QLatin1String("load")) {
+            loadList(ui, writeFile(files, QStringLiteral("numbers.txt"), "6281211110005\n"));
+            QCOMPARE(entriesOf(ui.listView), QStringList{"6281211110005"});
+        } else if (change == QLatin1String("remove")) {
+            emit ui.listView->itemDoubleClicked(ui.listView->item(1));
+        } else if (change == QLatin1String("group")) {
+            ui.driver->navigate(web.baseAddress()
+                                + "/group?header=" + QUrl::toPercentEncoding("+62 812-3456-789").toStdString());
+            QVERIFY(clickAndWait(ui, ui.pushButton_4));
         }
 
-        // The next start.
-        OpenWindow window(settings);
-        QCOMPARE(entriesOf(window.ui->listView), entries);
-        QCOMPARE(marksOf(*window.ui), marks);
-        QVERIFY2(dialogText(*window.ui).isEmpty(), qPrintable(dialogText(*window.ui)));
-        QCOMPARE(QFile::exists(QDir(runs.path()).filePath(QStringLiteral("journal.jsonl"))), !entries.isEmpty());
+        const bool kept = QFile::exists(QDir(window.runs.path()).filePath(QStringLiteral("journal.jsonl")));
+        const NextStart next(window.runs.path());
+        QCOMPARE(entriesOf(&next.list), entries);
+        QCOMPARE(marksOf(&next.list), marks);
+        QCOMPARE(next.told, QString());
+        QCOMPARE(kept, !entries.isEmpty());
     }
 };
 

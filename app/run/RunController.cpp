@@ -241,11 +241,19 @@ void RunController::runFinished(const SendReport &report, const QString &failure
             for (int index = *report.stoppedAt + (report.stoppedEntryMaybeSent ? 1 : 0); index < runRows_.size();
                  ++index)
                 marks_.set(runRows_[index], EntryMark::NotReached);
-        emit runEnded(report, writeRunReportFiles(reportPath_, journal_.entriesAt(runRows_)),
+        // A run this side stopped was not stopped by the operator: the report says why.
+        SendReport told = report;
+        if (told.stoppedByOperator() && (!historyProblem_.isEmpty() || journal_.failed())) {
+            told.failure = (historyProblem_.isEmpty()
+                                ? tr("its journal could not be written")
+                                : tr("the send history %1 could not be written (%2), and without it the next list "
+                                     "could send this message here again")
+                                      .arg(history_->path(), historyProblem_))
+                               .toStdString();
+            told.stoppedAtLimit = true; // as a limit, it ends the run between two entries
+        }
+        emit runEnded(told, writeRunReportFiles(reportPath_, journal_.entriesAt(runRows_)),
                       journal_.failed() ? journal_.problem() : QString());
-        if (!historyProblem_.isEmpty())
-            emit message(tr("The send history %1 could not be written, so the run was stopped: %2")
-                             .arg(history_->path(), historyProblem_));
     } else {
         // The browser could not be opened again: nothing ran, and every mark stays as it was.
         emit message(failure);

@@ -133,6 +133,16 @@ inline std::optional<FakeWebClient::Clock::time_point> chatOpenedAt(const FakeWe
     return std::nullopt;
 }
 
+// The "phone" of every chat asked for, in order, as the address wrote it.
+inline QStringList chatsOpened(const FakeWebClient &web)
+{
+    QStringList phones;
+    for (const auto &request : web.requests())
+        if (request.target.rfind("/send?", 0) == 0)
+            phones << QString::fromStdString(FakeWebClient::queryValue(request.target.substr(5), "phone"));
+    return phones;
+}
+
 inline bool chatRequested(const FakeWebClient &web, const std::string &phone)
 {
     return chatOpenedAt(web, phone).has_value();
@@ -166,12 +176,17 @@ inline QStringList textsOf(const std::vector<FakeWebClient::Event> &events)
 }
 
 // The tooltips' first words, one per entry: "Sent", "Maybe sent", ...; "" for none.
-inline QStringList marksOf(const Ui_Form &ui)
+inline QStringList marksOf(const QListWidget *list)
 {
     QStringList marks;
-    for (int row = 0; row < ui.listView->count(); ++row)
-        marks << ui.listView->item(row)->toolTip().section(QLatin1Char(':'), 0, 0);
+    for (int row = 0; row < list->count(); ++row)
+        marks << list->item(row)->toolTip().section(QLatin1Char(':'), 0, 0);
     return marks;
+}
+
+inline QStringList marksOf(const Ui_Form &ui)
+{
+    return marksOf(ui.listView);
 }
 
 // Does `action` once `ready` holds, from the event loop, while a test waits for a run or for
