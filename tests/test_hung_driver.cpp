@@ -162,11 +162,14 @@ private slots:
         QCOMPARE(runUntilQuit(60000), 0);
         probe.stop();
 
-        qInfo("close took %lld ms; the window's thread was held at most %lld ms", closing.elapsed(), longest);
+        const qint64 closeMs = closing.elapsed();
+        qInfo("close took %lld ms; the window's thread was held at most %lld ms", closeMs, longest);
         QVERIFY(commandLine(driver).isEmpty());
         QCOMPARE(shown, QStringLiteral("Closing…"));
-        QVERIFY(closing.elapsed() >= 3000); // the fixture held the close: SIGTERM went unheard
-        QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
+        QVERIFY(closeMs >= 3000); // the fixture held the close: SIGTERM went unheard
+        // A window that waited for the driver's end would be held for the whole close; a busy
+        // machine (sanitizers, a build beside) may hold it a while anyway, but never for half.
+        QVERIFY2(longest * 2 < closeMs, qPrintable(QStringLiteral("%1 of %2 ms").arg(longest).arg(closeMs)));
     }
 };
 

@@ -167,8 +167,8 @@ private slots:
             QCOMPARE(event.text, std::string("Halo, apa kabar?"));
         for (const auto &event : web.events("file"))
             QCOMPARE(event.fileBytes, std::string(2000, 'k'));
-        // The page clicked its file input each time; none of its dialogs stayed open.
-        QVERIFY(!fileDialogOpen());
+        // The page clicked its file input each time, kept quiet: the log above holds no "file
+        // dialog", which the page writes as it clicks, before any dialog could show.
     }
 
     // Without a message the chat shows no send control: the file goes alone, on either page.
@@ -343,8 +343,8 @@ private slots:
         QVERIFY_EXCEPTION_THROWN(importGroupMembers(*session, settings.contract, 1.0), TimeoutError);
     }
 
-    // The dialog check above can see a dialog: a real click on Document, without the page's
-    // click kept quiet, opens the system's file dialog, which then stays over the browser.
+    // What the log's "file dialog" stands for: a real click on Document, without the page's click
+    // kept quiet, opens the system's file dialog, which then stays over the browser.
     void fileDialogOpensWithoutQuiet()
     {
         web.setPage(Page::Today);
@@ -354,6 +354,7 @@ private slots:
         session->click(elements.find(settings.contract.attachControl));
         elements.waitUntilClickable(settings.contract.documentItem, 5);
         session->click(elements.find(settings.contract.documentItem));
+        QCOMPARE(logOf(web), QStringList{"file dialog 6281"});
         QTRY_VERIFY_WITH_TIMEOUT(fileDialogOpen(), 10000);
         QProcess::execute(QStringLiteral("xdotool"),
                           {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Open File$"),

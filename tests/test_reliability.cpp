@@ -93,6 +93,10 @@ class TestReliability : public QObject {
     Q_OBJECT
 
     FakeWebClient web;
+    // For the cases that neither end the browser nor quit: one with the fake web client, one
+    // whose base address is a chat page itself.
+    std::unique_ptr<OpenWindow> quick;
+    std::unique_ptr<OpenWindow> dataPage;
 
 private slots:
     void init() { web.clear(); }
@@ -359,8 +363,7 @@ private slots:
         // The chat is the base address itself, since the fake server takes no address this long.
         Settings settings = OpenWindow::quickSettings(web);
         settings.baseAddress = "data:text/html;charset=utf-8," + page::percentEncode(FakeWebClient::chatPageHtml({}));
-        OpenWindow window(settings);
-        Ui_Form &ui = *window.ui;
+        Ui_Form &ui = *sharedWindow(dataPage, settings).ui;
         const QString message = QString::fromUtf8("ab cd é\n").repeated(length / 8 + 1).left(length);
         ui.textEdit->setPlainText(message);
         ui.listView->addItems({"6281", "6282"});
@@ -384,7 +387,7 @@ private slots:
 
     void driverListensOnLoopbackOnlyAndNoShellStartsIt()
     {
-        OpenWindow window(OpenWindow::quickSettings(web));
+        OpenWindow &window = sharedWindow(quick, OpenWindow::quickSettings(web));
         const qint64 driver = window.ui->driver->driverProcessId();
         const QStringList addresses = listeningAddresses(driver);
         QVERIFY(!addresses.isEmpty());
@@ -402,7 +405,7 @@ private slots:
 
     void aRunWritesNothingButPauseLines()
     {
-        OpenWindow window(OpenWindow::quickSettings(web));
+        OpenWindow &window = sharedWindow(quick, OpenWindow::quickSettings(web));
         Ui_Form &ui = *window.ui;
         web.setChat("6289", FakeWebClient::Chat{-1});
         ui.listView->addItems({"6281555", "6289"});

@@ -61,14 +61,10 @@ class TestSendRun : public QObject {
     }
 
 private slots:
-    void initTestCase() { window = std::make_unique<OpenWindow>(OpenWindow::quickSettings(web)); }
-
     void init()
     {
         web.clear();
-        ui().error_dialog->hide();
-        ui().uploadF = false;
-        ui().textEdit->setPlainText(QStringLiteral("Hello"));
+        sharedWindow(window, OpenWindow::quickSettings(web));
     }
 
     void pauseLineFormat_data()
@@ -223,25 +219,25 @@ private slots:
 
     void probeEndsAPauseEarly()
     {
-        Settings settings = OpenWindow::quickSettings(web);
-        settings.pacing.pauseMinSeconds = settings.pacing.pauseMaxSeconds = 120.0;
-        OpenWindow slow(settings);
+        Pacing slow;
+        slow.pauseMinSeconds = slow.pauseMaxSeconds = 120.0;
+        ui().setPacing(slow);
         web.setChat("6281", Chat{0, 200});
-        slow.ui->listView->addItem(QStringLiteral("6281"));
+        setList({"6281"});
         QElapsedTimer timer;
         timer.start();
-        CoutCapture capture;
-        QVERIFY(clickAndWait(*slow.ui, slow.ui->pushButton_2));
+        QCOMPARE(QString::fromStdString(send()), QStringLiteral("waiting for 120.0 sec\n"));
         QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(QString::fromStdString(capture.text()), QStringLiteral("waiting for 120.0 sec\n"));
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281"}));
     }
 
+    // The program's own constants: a pause of 3.32 to 8.32 s, drawn anew for each click and
+    // spent between the chat's opening and its send click; a settle second; a 10-second chat wait.
     void realConstants()
     {
         OpenWindow real(OpenWindow::realSettings(web));
         web.setChat("6289", Chat{-1});
-        real.ui->listView->addItems({"6281", "6289"});
+        real.ui->listView->addItems({"6281", "6282", "6289"});
         real.ui->textEdit->setPlainText(QStringLiteral("real pacing"));
         QElapsedTimer timer;
         timer.start();
@@ -249,11 +245,21 @@ private slots:
         QVERIFY(clickAndWait(*real.ui, real.ui->pushButton_2));
         const qint64 elapsed = timer.elapsed();
         const QList<double> lengths = pauseLengths(capture.text());
-        QCOMPARE(lengths.size(), 1);
-        QVERIFY(lengths[0] >= 3.32 && lengths[0] <= 8.32);
-        // One pause, the settle second, and the full 10-second wait for the skipped number.
-        QVERIFY2(elapsed >= qint64((lengths[0] + 1 + 10) * 1000), qPrintable(QString::number(elapsed)));
-        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281"}));
+        QCOMPARE(lengths.size(), 2);
+        for (double length : lengths)
+            QVERIFY(length >= 3.32 && length <= 8.32);
+        QVERIFY2(lengths[0] != lengths[1], "the same pause twice: the pauses are not drawn anew");
+        const auto messages = web.events("message");
+        QCOMPARE(phonesOf(messages), (QStringList{"6281", "6282"}));
+        for (int index = 0; index < 2; ++index) {
+            // Each pause lies between its chat's opening and the click that sent its message.
+            const auto opened = chatOpenedAt(web, messages[size_t(index)].phone);
+            QVERIFY(opened);
+            QVERIFY(messages[size_t(index)].at - *opened >= std::chrono::duration_cast<FakeWebClient::Clock::duration>(
+                        std::chrono::duration<double>(lengths[index])));
+        }
+        // The pauses, a settle second each, and the full 10-second wait for the skipped number.
+        QVERIFY2(elapsed >= qint64((lengths[0] + lengths[1] + 2 + 10) * 1000), qPrintable(QString::number(elapsed)));
         QVERIFY2(dialogText(*real.ui).contains(QStringLiteral("Skipped, not ready within 10 s (1): 6289")),
                  qPrintable(dialogText(*real.ui)));
     }

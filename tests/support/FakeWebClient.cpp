@@ -114,6 +114,13 @@ const query = location.search || location.href.slice(location.href.lastIndexOf('
 const params = new URLSearchParams(query);
 const app = document.getElementById('app');
 __PAGE_FUNCTIONS__
+// The page's own clicks on a file input are logged as they are made, before the system's file
+// dialog they open: one the program did not keep quiet shows in the log at once.
+const nativeClick = HTMLInputElement.prototype.click;
+HTMLInputElement.prototype.click = function () {
+  if (this.type === 'file') log('file dialog');
+  return nativeClick.call(this);
+};
 function element(html) { const t = document.createElement('template'); t.innerHTML = html.trim(); return t.content.firstChild; }
 function button(label, icon, inDiv) {
   const inner = icon ? '<span data-icon="' + icon + '">' + label + '</span>' : label;

@@ -47,8 +47,9 @@ public:
     };
 
     struct Event {
-        // "message", "file", "beforeunload", "use here", "dismissed", "cancelled"; "held" when
-        // the server starts holding a chat's page
+        // "message", "file", "beforeunload", "use here", "dismissed", "cancelled", "file dialog"
+        // (today's page clicked a file input, which opens the system's file dialog unless kept
+        // quiet); "held" when the server starts holding a chat's page
         std::string kind;
         std::string phone; // the "phone" value of the address, percent-decoded
         std::string text; // the "text" value, percent-decoded
