@@ -13,8 +13,12 @@ RecipientList readListFile(const QString &path, const QString &country)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("csv"))
         return recipientsOfTable(readCsvFile(path), country);
-    if (suffix == QLatin1String("xlsx"))
-        return recipientsOfTable(readXlsxFile(path), country);
+    if (suffix == QLatin1String("xlsx")) {
+        const Table table = readXlsxFile(path);
+        RecipientList list = recipientsOfTable(table.rows, country);
+        list.notes = table.notes;
+        return list;
+    }
     return recipientsOfLines(readNumbersFile(path), country);
 }
 
