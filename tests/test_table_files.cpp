@@ -543,6 +543,11 @@ private slots:
         QTest::addRow("a cell beyond column XFD") << write("far.xlsx", zip(farColumn)) << "XFE1";
         QTest::addRow("cells far apart, in column XFD") << write("wide.xlsx", zip(wide)) << "more than 4194304 empty cells";
         QTest::addRow("every tab hidden") << write("hidden.xlsx", zip(workbook(allHidden))) << "all its sheets are hidden";
+        QTest::addRow("an empty first sheet") << write("empty.xlsx", zip(workbook("worksheets/sheet1.xml", {}, listRows())))
+                                              << "Nothing to load from";
+        QTest::addRow("a first sheet of empty rows")
+            << write("blank.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'><c r='A1' s='1'/></row><row r='2'/>", {})))
+            << "its first visible sheet, \"Kontak\", has no rows";
         // clang-format on
     }
 
@@ -560,7 +565,8 @@ private slots:
         }
     }
 
-    // What a reader noted reaches the load's message.
+    // A load replaces the list, so a file that holds no entry is refused with its reason; what
+    // a reader noted reaches the load's message.
     void loadsListFile_data()
     {
         QTest::addColumn<QString>("path");
@@ -577,6 +583,17 @@ private slots:
             << write("formula.xlsx", zip(workbook(uncalculated)))
             << "1 number loaded.\n"
                "Row 12: a formula Excel has not calculated; open the workbook in Excel and save it again." << false;
+        QTest::addRow("an empty text file") << write("empty.txt", "") << "it is empty" << true;
+        QTest::addRow("a text file of blank lines") << write("blank.txt", "\r\n  \r\n") << "it is empty" << true;
+        QTest::addRow("an empty CSV") << write("empty.csv", "") << "it is empty" << true;
+        QTest::addRow("a header-only CSV") << write("header.csv", "Nama;No HP\r\n")
+                                           << "it holds only a header row (Nama, No HP)" << true;
+        QTest::addRow("a CSV without numbers in its number column")
+            << write("no-numbers.csv", "Nama;No HP;Kota\nBudi;;Bandung\n") << "none of its rows holds a number" << true;
+        QTest::addRow("a header-only workbook")
+            << write("header.xlsx", zip(workbook("worksheets/sheet1.xml",
+                                                 "<row r='1'><c r='A1' t='s'><v>0</v></c><c r='B1' t='s'><v>1</v></c></row>", {})))
+            << "it holds only a header row (Nama, No HP)" << true;
         // clang-format on
     }
 
@@ -595,6 +612,32 @@ private slots:
             QVERIFY2(message.contains(told), qPrintable(message));
             QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
         }
+    }
+
+    // Qt 5 reads no more than 2 GB into memory at once, and would read nothing at all: such a file
+    // is refused with its size, whatever its kind. The file is sparse, so it takes no room.
+    void refusesFilesOfTwoGigabytes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("text") << "huge.txt";
+        QTest::addRow("CSV") << "huge.csv";
+        QTest::addRow("workbook") << "huge.xlsx";
+    }
+
+    void refusesFilesOfTwoGigabytes()
+    {
+        QFETCH(QString, name);
+        const QString path = write(name, "PK\x03\x04");
+        QVERIFY(QFile::resize(path, qint64(2) << 30));
+        try {
+            readListFile(path, QStringLiteral("ID"));
+            QFAIL("the file was read");
+        } catch (const NumbersFileError &error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(message.contains(QStringLiteral("is 2.0 GB; Quenvara reads numbers files of less than 2 GB")),
+                     qPrintable(message));
+        }
+        QFile::remove(path);
     }
 };
 

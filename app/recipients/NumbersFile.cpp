@@ -31,6 +31,18 @@ void openNumbersFile(QFile &file)
         throw NumbersFileError(QStringLiteral("\"%1\" is a folder, not a numbers file.").arg(name).toStdString());
     if (!file.open(QIODevice::ReadOnly))
         throw NumbersFileError(QStringLiteral("Cannot open \"%1\": %2.").arg(name, file.errorString()).toStdString());
+    // Qt 5 reads no more than 2 GB into memory at once; beyond, it would read nothing at all.
+    constexpr qint64 maxBytes = qint64(2) * 1024 * 1024 * 1024;
+    if (file.size() >= maxBytes)
+        throw NumbersFileError(QStringLiteral("\"%1\" is %2 GB; Quenvara reads numbers files of less than 2 GB.")
+                                   .arg(name, QString::number(double(file.size()) / (1024 * 1024 * 1024), 'f', 1))
+                                   .toStdString());
+}
+
+NumbersFileError nothingToLoad(const QString &path, const QString &cause)
+{
+    return NumbersFileError(
+        QStringLiteral("Nothing to load from \"%1\": %2.").arg(QDir::toNativeSeparators(path), cause).toStdString());
 }
 
 QString readNumbersText(const QString &path)
@@ -39,7 +51,7 @@ QString readNumbersText(const QString &path)
     QFile file(path);
     openNumbersFile(file);
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError || bytes.size() < file.size())
         throw NumbersFileError(QStringLiteral("Cannot read \"%1\": %2.").arg(name, file.errorString()).toStdString());
     // A byte order mark names the encoding beyond doubt (Windows editors write one for "UTF-8
     // with BOM" and "Unicode"); without one the file is in the system's encoding.

@@ -494,5 +494,11 @@ Table readXlsxFile(const QString &path)
         stylesPart = folder + QStringLiteral("styles.xml");
     const SheetContext context{readSharedStrings(workbook, sharedStringsPart), readCellFormats(workbook, stylesPart),
                                facts.date1904, QLocale::system()};
-    return readSheet(workbook, sheetPart, context);
+    Table table = readSheet(workbook, sheetPart, context);
+    if (table.rows.isEmpty())
+        throw nothingToLoad(path,
+                            facts.sheetName.isEmpty()
+                                ? QStringLiteral("its first sheet has no rows")
+                                : QStringLiteral("its first visible sheet, \"%1\", has no rows").arg(facts.sheetName));
+    return table;
 }

@@ -10,5 +10,6 @@
 // separators; else as its digits when it is whole (6281234567890, never 6.28E+12), or as the
 // file writes it. A formula reads as the value Excel saved with it; one saved without a value is
 // empty and named, with its row, in the notes. Throws NumbersFileError when the file cannot be
-// opened, is not such a workbook, or is damaged or too large to read safely.
+// opened, is not such a workbook, is damaged or too large to read safely, or its sheet has no
+// rows.
 Table readXlsxFile(const QString &path);
