@@ -277,6 +277,31 @@ private slots:
         QCOMPARE(readCsvFile(write(QStringLiteral("list.csv"), bytes)), rows);
     }
 
+    // A CSV is decoded as a text file is; the rule that matters most for Excel's "CSV UTF-8",
+    // which has no byte order mark, under a Windows code page.
+    void decodesCsvWithoutMark_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("system");
+        // clang-format off
+        QTest::addRow("UTF-8, Windows code page") << QByteArray("Nama;No HP\r\nJos\xC3\xA9;6281234567890\r\n")
+                                                  << QByteArray("windows-1252");
+        QTest::addRow("Windows-1252, not UTF-8") << QByteArray("Nama;No HP\r\nJos\xE9;6281234567890\r\n")
+                                                 << QByteArray("windows-1252");
+        QTest::addRow("Latin-1, not UTF-8") << QByteArray("Nama;No HP\nJos\xE9;6281234567890\n") << QByteArray("ISO-8859-1");
+        // clang-format on
+    }
+
+    void decodesCsvWithoutMark()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, system);
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(system));
+        const CellRows rows = readCsvFile(write(QStringLiteral("list.csv"), bytes));
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+        QCOMPARE(rows, (CellRows{{"Nama", "No HP"}, {QString::fromUtf8("José"), "6281234567890"}}));
+    }
+
     void parsesCsvEdges_data()
     {
         QTest::addColumn<QString>("text");

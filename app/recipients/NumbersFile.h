@@ -18,8 +18,9 @@ public:
 QStringList parseNumbers(const QString &text);
 
 // Reads and decodes a numbers file: in the encoding its byte order mark names (UTF-8, UTF-16
-// LE or BE), else in the system's locale encoding. Throws NumbersFileError when the file cannot
-// be opened, is 2 GB or larger, or is not text in that encoding.
+// LE or BE), else as UTF-8 when it is valid UTF-8, else in the system's locale encoding. Throws
+// NumbersFileError when the file cannot be opened, is 2 GB or larger, is UTF-16 without a byte
+// order mark, or is not text in that encoding.
 QStringList readNumbersFile(const QString &path);
 
 // The whole text of a numbers file, read and decoded as readNumbersFile does; for the readers of
