@@ -6,8 +6,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config ccache
-    qtbase5-dev qtbase5-private-dev libcurl4-openssl-dev nlohmann-json3-dev libphonenumber-dev
-    libxlsxwriter-dev
+    qtbase5-dev libcurl4-openssl-dev nlohmann-json3-dev libphonenumber-dev libxlsxwriter-dev libzip-dev
     chromium chromium-driver
 )
 for arg in "$@"; do

@@ -80,10 +80,14 @@ check() { # check NAME RESULT
 }
 
 # A QtTest program under Wine; its report is written to a file and printed from there.
-qtest() { # qtest NAME [ENV=VALUE...]
-    local name=$1 rc=0
+qtest() { # qtest NAME [ENV=VALUE...] [TEST_FUNCTION...]
+    local name=$1 rc=0 vars=() functions=()
     shift
-    (cd "$build/tests" && env "$@" timeout 600 wine "$name.exe" -o "$work/$name.txt,txt" >/dev/null 2>&1) || rc=$?
+    for arg in "$@"; do
+        if [[ $arg == *=* ]]; then vars+=("$arg"); else functions+=("$arg"); fi
+    done
+    (cd "$build/tests" && env "${vars[@]}" timeout 600 wine "$name.exe" "${functions[@]}" -o "$work/$name.txt,txt" \
+        >/dev/null 2>&1) || rc=$?
     echo "== $name (status $rc)"
     cat "$work/$name.txt" 2>/dev/null || echo "(no report)"
     end_linux_leftovers
@@ -108,6 +112,9 @@ for name in test_page_contract test_numbers_file test_profile_folder test_send_p
     test_table_files test_recipients test_driver_lifetime_windows; do
     qtest "$name" QT_QPA_PLATFORM=minimal
 done
+# Only the formats: without Debian's id_ID locale, Wine makes Unix file names ASCII in this run.
+echo "== workbooks under an Indonesian Windows locale: its separators and short forms"
+qtest test_table_files QT_QPA_PLATFORM=minimal LC_ALL=id_ID.UTF-8 showsNumberFormats underIndonesianLocale
 
 echo "== the driver fetched over HTTPS from the stand-in index"
 # Its zip holds the Windows-built stand-in driver, which names the stand-in chrome.exe's version.

@@ -167,7 +167,7 @@ private slots:
         QTest::addRow("index fields of another type") << "numbers for texts"
                                                       << "is not the Chrome for Testing index as it is known";
         QTest::addRow("driver entry too large to unpack") << "oversized"
-                                                          << "65 MB, larger than any ChromeDriver";
+                                                          << "unpacks to more than 64 MB, larger than any ChromeDriver";
     }
 
     void notFetched()

@@ -4,9 +4,9 @@
 #include "app/run/RunReportFile.h"
 #include "app/run/RunReportWorkbook.h"
 #include "app/window/RunReportText.h"
+#include "automation/system/ZipArchive.h"
 
 #include <QXmlStreamReader>
-#include <QtGui/private/qzipreader_p.h>
 #include <QtTest>
 
 namespace {
@@ -66,16 +66,19 @@ struct Sheet {
 Sheet sheetOf(const QString &path)
 {
     Sheet sheet;
-    QZipReader zip(path);
+    const ZipArchive zip(contentOf(path).toStdString());
+    const auto part = [&](const char *name) {
+        return QByteArray::fromStdString(zip.read(name, 64 * 1024 * 1024).value_or(std::string()));
+    };
     QStringList shared;
-    QXmlStreamReader strings(zip.fileData(QStringLiteral("xl/sharedStrings.xml")));
+    QXmlStreamReader strings(part("xl/sharedStrings.xml"));
     while (strings.readNextStartElement() || !strings.atEnd()) {
         if (strings.isStartElement() && strings.name() == QLatin1String("si"))
             shared << QString();
         else if (strings.isStartElement() && strings.name() == QLatin1String("t") && !shared.isEmpty())
             shared.last() += strings.readElementText();
     }
-    QXmlStreamReader xml(zip.fileData(QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader xml(part("xl/worksheets/sheet1.xml"));
     QString reference, type;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)

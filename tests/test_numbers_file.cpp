@@ -55,6 +55,14 @@ private slots:
         QTest::addRow("no BOM: Windows code page") << QByteArray("6281234\r\nZo\xEB 62\r\n") << QByteArray("windows-1252") << entries;
         QTest::addRow("no BOM: UTF-8 system") << text.toUtf8() << QByteArray("UTF-8") << entries;
         QTest::addRow("no BOM: Latin-1 system") << QByteArray("6281234\nZo\xEB 62\n") << QByteArray("ISO-8859-1") << entries;
+        // Valid UTF-8 is UTF-8, whatever the system's code page: Excel's "CSV UTF-8" has no BOM.
+        const QStringList jose{"6281234", QString::fromUtf8("José 62")};
+        QTest::addRow("no BOM, valid UTF-8: Windows code page") << QString::fromUtf8("6281234\r\nJosé 62\r\n").toUtf8()
+                                                                << QByteArray("windows-1252") << jose;
+        QTest::addRow("no BOM, valid UTF-8: the system's own code page") << QString::fromUtf8("6281234\nJosé 62\n").toUtf8()
+                                                                         << QByteArray() << jose;
+        QTest::addRow("no BOM, not UTF-8: Windows code page") << QByteArray("6281234\nJos\xE9 62\n")
+                                                              << QByteArray("windows-1252") << jose;
         // clang-format on
     }
 
@@ -63,7 +71,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, system);
         QFETCH(QStringList, entries);
-        QTextCodec::setCodecForLocale(QTextCodec::codecForName(system));
+        QTextCodec::setCodecForLocale(system.isEmpty() ? nullptr : QTextCodec::codecForName(system));
         QCOMPARE(readNumbersFile(write(bytes)), entries);
     }
 
@@ -73,12 +81,19 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("cause");
         QTest::addRow("NUL bytes, no BOM") << QByteArray("62\n\0\0\n", 7) << "NUL";
+        QTest::addRow("one NUL byte at the end: binary, not UTF-16") << QByteArray("6281\n\0", 6) << "NUL";
         QTest::addRow("PNG header") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << "not";
         QTest::addRow("UTF-16 LE holding a NUL character") << QByteArray("\xFF\xFE" "6\0\0\0", 6) << "NUL";
         QTest::addRow("UTF-16 LE, odd length") << QByteArray("\xFF\xFE" "6\0" "2", 5) << "UTF-16LE";
         QTest::addRow("no BOM, not valid UTF-8 on a UTF-8 system") << QByteArray("62\n\xFF\xFE\x80\n") << "UTF-8";
         QTest::addRow("UTF-8 BOM, then invalid UTF-8") << QByteArray("\xEF\xBB\xBF" "62\xFF\n") << "UTF-8";
         QTest::addRow("UTF-8 BOM, then binary") << QByteArray("\xEF\xBB\xBF" "6\0" "2", 6) << "NUL";
+        const QString text = QStringLiteral("6281234\r\n6289876\r\n");
+        QTest::addRow("UTF-16 LE without BOM") << utf16(text, QSysInfo::LittleEndian)
+                                               << "saved as UTF-16 without a byte order mark; save it as UTF-8";
+        QTest::addRow("UTF-16 BE without BOM") << utf16(text, QSysInfo::BigEndian)
+                                               << "saved as UTF-16 without a byte order mark; save it as UTF-8";
+        QTest::addRow("UTF-16 LE without BOM, one character") << utf16("6", QSysInfo::LittleEndian) << "UTF-16";
         // clang-format on
     }
 

@@ -71,7 +71,9 @@ private slots:
         const QStringList earlier{"earlier 1", "earlier 2"};
         QTest::addRow("four-line example") << QByteArray("6281234567890\n\n   \n  6281311112222  \n")
                                            << QStringList{"6281234567890", "6281311112222"} << false;
-        QTest::addRow("empty file empties the list") << QByteArray() << QStringList{} << false;
+        // A load that would leave nothing is refused: the list, its marks and the journal stay.
+        QTest::addRow("empty file keeps the list") << QByteArray() << earlier << true;
+        QTest::addRow("blank lines keep the list") << QByteArray("\r\n \r\n") << earlier << true;
         QTest::addRow("binary") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << earlier << true;
         // clang-format on
     }
@@ -120,6 +122,24 @@ private slots:
                  QStringLiteral("62812%1").arg(10000000 + ui->listView->count() - 1));
         QVERIFY(!ui->error_dialog->isVisible());
         ui->listView->clear();
+    }
+
+    // Whatever the reading thread meets becomes a message, and the program goes on. A text of
+    // more than a billion characters is beyond what a QString holds, so decoding it throws
+    // std::bad_alloc. The file is sparse, so it takes no room on the disk.
+    void fileTooLargeForMemoryIsToldAndTheListKept()
+    {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("AddressSanitizer ends the program on an allocation that cannot be made, where the C library fails it");
+#endif
+        const QString path = writeFile(QStringLiteral("huge.txt"), "62");
+        QVERIFY(QFile::resize(path, qint64(1100) << 20));
+        load(path);
+        QFile::remove(path);
+        QCOMPARE(entriesOf(ui->listView), (QStringList{"earlier 1", "earlier 2"}));
+        const QString shown = dialogText(*ui);
+        QVERIFY2(shown.contains(QStringLiteral("is too large to read into memory")), qPrintable(shown));
+        QVERIFY2(shown.contains(QDir::toNativeSeparators(path)), qPrintable(shown));
     }
 
     void cancelledLoadKeepsEverything()

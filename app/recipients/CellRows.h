@@ -7,6 +7,13 @@
 // Rows whose cells are all blank are left out.
 using CellRows = QVector<QStringList>;
 
+// A table as a reader found it, and what the reader found worth telling the operator (a formula
+// that was never calculated, say), one sentence a note.
+struct Table {
+    CellRows rows;
+    QStringList notes;
+};
+
 inline bool isBlankRow(const QStringList &cells)
 {
     for (const QString &cell : cells) {

@@ -8,14 +8,38 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace {
+
+// Why a table gave no entries.
+QString whyNoEntries(const CellRows &rows, const RecipientList &list)
+{
+    if (rows.isEmpty())
+        return QStringLiteral("it is empty");
+    if (!list.headers.isEmpty() && rows.size() == 1)
+        return QStringLiteral("it holds only a header row (%1)").arg(rows.first().join(QStringLiteral(", ")));
+    return QStringLiteral("none of its rows holds a number");
+}
+
+} // namespace
+
 RecipientList readListFile(const QString &path, const QString &country)
 {
+    // A load replaces the list: one that would leave it empty is refused instead, and the list
+    // stays as it was.
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("csv"))
-        return recipientsOfTable(readCsvFile(path), country);
-    if (suffix == QLatin1String("xlsx"))
-        return recipientsOfTable(readXlsxFile(path), country);
-    return recipientsOfLines(readNumbersFile(path), country);
+    RecipientList list;
+    if (suffix == QLatin1String("csv") || suffix == QLatin1String("xlsx")) {
+        const Table table = suffix == QLatin1String("csv") ? Table{readCsvFile(path), {}} : readXlsxFile(path);
+        list = recipientsOfTable(table.rows, country);
+        list.notes = table.notes;
+        if (list.entries.isEmpty())
+            throw nothingToLoad(path, whyNoEntries(table.rows, list));
+    } else {
+        list = recipientsOfLines(readNumbersFile(path), country);
+        if (list.entries.isEmpty())
+            throw nothingToLoad(path, QStringLiteral("it is empty"));
+    }
+    return list;
 }
 
 QString listFileFilter()

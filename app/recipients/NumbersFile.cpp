@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTextCodec>
 
+#include <algorithm>
+
 QStringList parseNumbers(const QString &text)
 {
     QStringList entries;
@@ -31,7 +33,51 @@ void openNumbersFile(QFile &file)
         throw NumbersFileError(QStringLiteral("\"%1\" is a folder, not a numbers file.").arg(name).toStdString());
     if (!file.open(QIODevice::ReadOnly))
         throw NumbersFileError(QStringLiteral("Cannot open \"%1\": %2.").arg(name, file.errorString()).toStdString());
+    // Qt 5 reads no more than 2 GB into memory at once; beyond, it would read nothing at all.
+    constexpr qint64 maxBytes = qint64(2) * 1024 * 1024 * 1024;
+    if (file.size() >= maxBytes)
+        throw NumbersFileError(QStringLiteral("\"%1\" is %2 GB; Quenvara reads numbers files of less than 2 GB.")
+                                   .arg(name, QString::number(double(file.size()) / (1024 * 1024 * 1024), 'f', 1))
+                                   .toStdString());
 }
+
+NumbersFileError nothingToLoad(const QString &path, const QString &cause)
+{
+    return NumbersFileError(
+        QStringLiteral("Nothing to load from \"%1\": %2.").arg(QDir::toNativeSeparators(path), cause).toStdString());
+}
+
+namespace {
+
+// Many NUL bytes, nearly all at even positions or nearly all at odd ones: UTF-16 text, which
+// has one in every ASCII character.
+bool looksLikeUtf16(const QByteArray &bytes)
+{
+    const int sample = std::min(int(bytes.size()), 64 * 1024) & ~1;
+    int even = 0, odd = 0;
+    for (int i = 0; i < sample; i += 2) {
+        even += bytes[i] == '\0';
+        odd += bytes[i + 1] == '\0';
+    }
+    const int more = std::max(even, odd), fewer = std::min(even, odd);
+    return more > 0 && 4 * more >= sample && 8 * fewer <= more;
+}
+
+struct Decoded {
+    QString text;
+    bool whole = false; // every byte was text in the encoding: nothing invalid, nothing cut off
+};
+
+Decoded decode(QTextCodec *codec, const QByteArray &bytes, int from)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    Decoded decoded;
+    decoded.text = codec->toUnicode(bytes.constData() + from, bytes.size() - from, &state);
+    decoded.whole = state.invalidChars == 0 && state.remainingChars == 0;
+    return decoded;
+}
+
+} // namespace
 
 QString readNumbersText(const QString &path)
 {
@@ -39,10 +85,12 @@ QString readNumbersText(const QString &path)
     QFile file(path);
     openNumbersFile(file);
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError || bytes.size() < file.size())
         throw NumbersFileError(QStringLiteral("Cannot read \"%1\": %2.").arg(name, file.errorString()).toStdString());
     // A byte order mark names the encoding beyond doubt (Windows editors write one for "UTF-8
-    // with BOM" and "Unicode"); without one the file is in the system's encoding.
+    // with BOM" and "Unicode"). Without one, text that is valid UTF-8 is UTF-8, as editors and
+    // Excel's "CSV UTF-8" save it today: a file in a legacy code page is almost never valid
+    // UTF-8 once it holds a letter beyond ASCII. Anything else is in the system's code page.
     QByteArray encoding;
     int markSize = 0;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -54,22 +102,29 @@ QString readNumbersText(const QString &path)
     } else if (bytes.startsWith("\xFE\xFF")) {
         encoding = "UTF-16BE";
         markSize = 2;
+    } else if (looksLikeUtf16(bytes)) {
+        throw NumbersFileError(QStringLiteral("\"%1\" is saved as UTF-16 without a byte order mark; save it as UTF-8.")
+                                   .arg(name)
+                                   .toStdString());
     }
-    QTextCodec *codec = markSize ? QTextCodec::codecForName(encoding) : QTextCodec::codecForLocale();
+    QTextCodec *codec = QTextCodec::codecForName(markSize ? encoding : QByteArray("UTF-8"));
+    Decoded decoded = decode(codec, bytes, markSize);
+    if (!markSize && !decoded.whole) {
+        codec = QTextCodec::codecForLocale();
+        decoded = decode(codec, bytes, 0);
+    }
     const QString encodingName = markSize
         ? QStringLiteral("%1, as its byte order mark says").arg(QString::fromLatin1(encoding))
-        : QStringLiteral("the system's encoding, %1").arg(QString::fromLatin1(codec->name()));
+        : QStringLiteral("UTF-8 or the system's encoding, %1").arg(QString::fromLatin1(codec->name()));
 
     // NUL is checked on the decoded text: UTF-16 has NUL bytes in every ASCII character, but a
     // NUL character means binary data in any encoding.
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString text = codec->toUnicode(bytes.constData() + markSize, bytes.size() - markSize, &state);
-    if (text.contains(QChar(0)))
+    if (decoded.text.contains(QChar(0)))
         throw NumbersFileError(
             QStringLiteral("\"%1\" is not a text file (it holds NUL characters).").arg(name).toStdString());
-    if (state.invalidChars > 0 || state.remainingChars > 0)
+    if (!decoded.whole)
         throw NumbersFileError(QStringLiteral("\"%1\" is not text in %2.").arg(name, encodingName).toStdString());
-    return text;
+    return decoded.text;
 }
 
 QStringList readNumbersFile(const QString &path)

@@ -18,14 +18,19 @@ public:
 QStringList parseNumbers(const QString &text);
 
 // Reads and decodes a numbers file: in the encoding its byte order mark names (UTF-8, UTF-16
-// LE or BE), else in the system's locale encoding. Throws NumbersFileError when the file
-// cannot be opened or is not text in that encoding.
+// LE or BE), else as UTF-8 when it is valid UTF-8, else in the system's locale encoding. Throws
+// NumbersFileError when the file cannot be opened, is 2 GB or larger, is UTF-16 without a byte
+// order mark, or is not text in that encoding.
 QStringList readNumbersFile(const QString &path);
 
 // The whole text of a numbers file, read and decoded as readNumbersFile does; for the readers of
 // other text formats, so that every list file is decoded alike.
 QString readNumbersText(const QString &path);
 
-// Opens file, named by its file name, for reading; throws NumbersFileError when it is a folder or
-// cannot be opened.
+// Opens file, named by its file name, for reading; throws NumbersFileError when it is a folder,
+// cannot be opened, or is 2 GB or larger (Qt 5 reads no more into memory at once).
 void openNumbersFile(QFile &file);
+
+// The error for a file that was read but holds nothing to load; `cause` says why ("it holds only
+// a header row").
+NumbersFileError nothingToLoad(const QString &path, const QString &cause);

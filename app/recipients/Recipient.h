@@ -23,9 +23,10 @@ struct RecipientList {
     int duplicates = 0; // entries merged into an earlier one of the same number
     int refused = 0; // entries kept in the list that no run ever sends to
     int warned = 0;
+    QStringList notes; // what the file's reader found worth telling, a sentence each
 
-    // "250 numbers loaded; 3 duplicates merged; 2 refused (see the list)."
+    // "250 numbers loaded; 3 duplicates merged; 2 refused (see the list).", then the notes.
     QString summary() const;
     // Whether the load did more than read numbers: the operator is told what.
-    bool worthTelling() const { return duplicates > 0 || refused > 0 || warned > 0; }
+    bool worthTelling() const { return duplicates > 0 || refused > 0 || warned > 0 || !notes.isEmpty(); }
 };

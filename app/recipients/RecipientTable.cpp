@@ -148,7 +148,10 @@ QString RecipientList::summary() const
         text += count(refused, "; %1 refused (see the list)", "; %1 refused (see the list)");
     if (warned > 0)
         text += count(warned, "; %1 with a warning (see the list)", "; %1 with a warning (see the list)");
-    return text + QLatin1Char('.');
+    text += QLatin1Char('.');
+    for (const QString &note : notes)
+        text += QLatin1Char('\n') + note.left(1).toUpper() + note.mid(1) + QLatin1Char('.');
+    return text;
 }
 
 RecipientList recipientsOfTable(const QVector<QStringList> &rows, const QString &country)

@@ -1,24 +1,31 @@
 #include "app/recipients/XlsxFile.h"
 
+#include "app/recipients/NumberFormat.h"
 #include "app/recipients/NumbersFile.h"
+#include "automation/system/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QXmlStreamReader>
-#include <QtGui/private/qzipreader_p.h>
 
-#include <cmath>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
-// A workbook's parts are inflated whole into memory; beyond these a file is refused rather than
-// allowed to exhaust it.
-constexpr qint64 maxPartSize = 256 * 1024 * 1024;
+// A workbook's parts are unpacked whole into memory; beyond this a part is refused rather than
+// allowed to exhaust it. Counted as it unpacks: the size a zip declares may be a lie.
+constexpr std::size_t maxPartSize = 256 * 1024 * 1024;
 constexpr int maxColumns = 16384; // XFD, Excel's own last column
 // Empty cells added to keep columns aligned: a sheet of a few kilobytes with one cell per row in
 // column XFD would otherwise take gigabytes.
 constexpr qint64 maxGapCells = 1 << 22;
+// Rows named one by one in a note; beyond, they are counted.
+constexpr int maxNamedRows = 10;
 
 const QString relationshipsNamespaceEnd = QStringLiteral("relationships");
 
@@ -31,38 +38,35 @@ const QString relationshipsNamespaceEnd = QStringLiteral("relationships");
 
 class Workbook {
 public:
-    Workbook(QFile &file, const QString &name)
+    Workbook(std::string bytes, const QString &name)
         : name(name)
-        , zip(&file)
+        , zip(open(std::move(bytes), name))
     {
         // Part names are case-insensitive in a package.
-        for (const QZipReader::FileInfo &info : zip.fileInfoList()) {
-            if (info.isFile)
-                parts.insert(info.filePath.toLower(), info);
-        }
+        for (const std::string &file : zip->fileNames())
+            parts.insert(QString::fromStdString(file).toLower(), file);
     }
 
     [[noreturn]] void refuse(const QString &cause) const { ::refuse(name, cause); }
 
     bool has(const QString &part) const { return parts.contains(part.toLower()); }
 
-    QByteArray read(const QString &part) const
+    // Reads a part's XML with `read`, then refuses the workbook if the XML is not well formed.
+    void parse(const QString &part, const std::function<void(QXmlStreamReader &)> &read) const
     {
-        const QZipReader::FileInfo info = parts.value(part.toLower());
-        if (info.size > maxPartSize)
-            refuse(QStringLiteral("its part %1 unpacks to %2 MB, more than the %3 MB Quenvara reads")
+        std::optional<std::string> bytes;
+        try {
+            bytes = zip->read(parts.value(part.toLower()), maxPartSize);
+        } catch (const ZipError &error) {
+            refuse(QString::fromStdString(error.what()));
+        }
+        if (!bytes)
+            refuse(QStringLiteral("its part %1 unpacks to more than the %2 MB Quenvara reads")
                        .arg(part)
-                       .arg(info.size / (1024 * 1024))
                        .arg(maxPartSize / (1024 * 1024)));
-        QByteArray bytes = zip.fileData(info.filePath);
-        // Also what a part that does not unpack (damaged, encrypted, an unknown method) gives.
-        if (bytes.size() != info.size)
-            refuse(QStringLiteral("its part %1 is damaged").arg(part));
-        return bytes;
-    }
-
-    void checkXml(const QXmlStreamReader &xml, const QString &part) const
-    {
+        // Read in place: a part may be hundreds of megabytes.
+        QXmlStreamReader xml(QByteArray::fromRawData(bytes->data(), int(bytes->size())));
+        read(xml);
         if (xml.hasError())
             refuse(QStringLiteral("its part %1 is damaged (%2, line %3)")
                        .arg(part, xml.errorString())
@@ -70,9 +74,18 @@ public:
     }
 
 private:
+    static std::unique_ptr<ZipArchive> open(std::string bytes, const QString &name)
+    {
+        try {
+            return std::make_unique<ZipArchive>(std::move(bytes));
+        } catch (const ZipError &error) {
+            ::refuse(name, QString::fromStdString(error.what()));
+        }
+    }
+
     QString name;
-    QZipReader zip;
-    QHash<QString, QZipReader::FileInfo> parts;
+    std::unique_ptr<ZipArchive> zip;
+    QHash<QString, std::string> parts;
 };
 
 struct Relationship {
@@ -96,24 +109,25 @@ QVector<Relationship> readRelationships(const Workbook &workbook, const QString 
     QVector<Relationship> relationships;
     if (!workbook.has(relsPart))
         return relationships;
-    QXmlStreamReader xml(workbook.read(relsPart));
-    while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("Relationships"))
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (xml.name() == QLatin1String("Relationship")
-            && attributes.value(QLatin1String("TargetMode")) != QLatin1String("External")) {
-            // A target is relative to the source's folder, or absolute from the package's root.
-            const QString target = attributes.value(QLatin1String("Target")).toString();
-            relationships.append(
-                {attributes.value(QLatin1String("Id")).toString(), attributes.value(QLatin1String("Type")).toString(),
-                 target.startsWith(QLatin1Char('/'))
-                     ? target.mid(1)
-                     : QDir::cleanPath(folder.isEmpty() ? target : folder + QLatin1Char('/') + target)});
+    workbook.parse(relsPart, [&](QXmlStreamReader &xml) {
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("Relationships"))
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (xml.name() == QLatin1String("Relationship")
+                && attributes.value(QLatin1String("TargetMode")) != QLatin1String("External")) {
+                // A target is relative to the source's folder, or absolute from the package's root.
+                const QString target = attributes.value(QLatin1String("Target")).toString();
+                relationships.append(
+                    {attributes.value(QLatin1String("Id")).toString(),
+                     attributes.value(QLatin1String("Type")).toString(),
+                     target.startsWith(QLatin1Char('/'))
+                         ? target.mid(1)
+                         : QDir::cleanPath(folder.isEmpty() ? target : folder + QLatin1Char('/') + target)});
+            }
+            xml.skipCurrentElement();
         }
-        xml.skipCurrentElement();
-    }
-    workbook.checkXml(xml, relsPart);
+    });
     return relationships;
 }
 
@@ -126,22 +140,98 @@ QString targetOfType(const QVector<Relationship> &relationships, QLatin1String t
     return QString();
 }
 
-// The relationship id of the workbook's first sheet, the first tab.
-QString firstSheetId(const Workbook &workbook, const QString &part)
+// What workbook.xml says of its sheets and dates.
+struct WorkbookFacts {
+    bool anySheet = false;
+    bool anyVisible = false;
+    QString sheetId; // the relationship id of the first visible sheet, the first tab shown
+    QString sheetName;
+    bool date1904 = false; // Excel for Mac's date system
+};
+
+WorkbookFacts readWorkbookFacts(const Workbook &workbook, const QString &part)
 {
-    QXmlStreamReader xml(workbook.read(part));
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("sheet"))
-            continue;
-        // r:id, whatever the prefix; sheetId is another attribute, without a namespace.
-        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
-            if (attribute.name() == QLatin1String("id") && attribute.namespaceUri().endsWith(relationshipsNamespaceEnd))
-                return attribute.value().toString();
+    WorkbookFacts facts;
+    workbook.parse(part, [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (xml.name() == QLatin1String("workbookPr")) {
+                const QStringRef date1904 = attributes.value(QLatin1String("date1904"));
+                facts.date1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
+            }
+            if (xml.name() != QLatin1String("sheet"))
+                continue;
+            facts.anySheet = true;
+            const QStringRef state = attributes.value(QLatin1String("state"));
+            if (state == QLatin1String("hidden") || state == QLatin1String("veryHidden") || facts.anyVisible)
+                continue;
+            facts.anyVisible = true;
+            // r:id, whatever the prefix; sheetId is another attribute, without a namespace.
+            for (const QXmlStreamAttribute &attribute : attributes) {
+                if (attribute.name() == QLatin1String("id")
+                    && attribute.namespaceUri().endsWith(relationshipsNamespaceEnd))
+                    facts.sheetId = attribute.value().toString();
+            }
+            facts.sheetName = attributes.value(QLatin1String("name")).toString();
         }
-        return QString();
+    });
+    return facts;
+}
+
+// The number format of each cell style (cellXfs), by the style's index, from styles.xml: the
+// built-in formats by their id, the workbook's own by their code (numFmts).
+QVector<NumberFormat> readCellFormats(const Workbook &workbook, const QString &part)
+{
+    QVector<NumberFormat> formats;
+    if (part.isEmpty() || !workbook.has(part))
+        return formats;
+    workbook.parse(part, [&](QXmlStreamReader &xml) {
+        QHash<int, QString> codes;
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
+                inCellXfs = false;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const int id = attributes.value(QLatin1String("numFmtId")).toInt();
+            if (xml.name() == QLatin1String("numFmt"))
+                codes.insert(id, attributes.value(QLatin1String("formatCode")).toString());
+            else if (xml.name() == QLatin1String("cellXfs"))
+                inCellXfs = true;
+            else if (inCellXfs && xml.name() == QLatin1String("xf"))
+                formats.append(NumberFormat::of(id, codes.value(id)));
+        }
+    });
+    return formats;
+}
+
+bool isHexDigit(QChar c)
+{
+    return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+}
+
+// Decodes the _xHHHH_ escapes of a string: Excel writes characters XML cannot hold (a carriage
+// return, control characters) so, and a literal "_x" as _x005F_x.
+QString unescaped(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString plain;
+    plain.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x')
+            && text[i + 6] == QLatin1Char('_') && std::all_of(text.begin() + i + 2, text.begin() + i + 6, isHexDigit)) {
+            plain += QChar(text.midRef(i + 2, 4).toUShort(nullptr, 16));
+            i += 6;
+            continue;
+        }
+        plain += text[i];
     }
-    workbook.checkXml(xml, part);
-    return QString();
+    return plain;
 }
 
 // The text of a shared string (<si>) or an inline one (<is>): its <t>, or its runs' <t>s
@@ -163,7 +253,7 @@ QString readText(QXmlStreamReader &xml)
             xml.skipCurrentElement();
         }
     }
-    return text;
+    return unescaped(text);
 }
 
 QStringList readSharedStrings(const Workbook &workbook, const QString &part)
@@ -171,12 +261,12 @@ QStringList readSharedStrings(const Workbook &workbook, const QString &part)
     QStringList strings;
     if (part.isEmpty() || !workbook.has(part))
         return strings;
-    QXmlStreamReader xml(workbook.read(part));
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-            strings.append(readText(xml));
-    }
-    workbook.checkXml(xml, part);
+    workbook.parse(part, [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+                strings.append(readText(xml));
+        }
+    });
     return strings;
 }
 
@@ -195,22 +285,6 @@ int columnOf(const QStringRef &reference)
     return letters ? column - 1 : -1;
 }
 
-// A number as written in <v>: a whole one as its digits, exactly (Excel may write 6281234567890
-// as 6.2812345678899998E+12); others, and whole ones beyond a double's exact integers, as written.
-QString numberText(const QString &written)
-{
-    int digits = written.startsWith(QLatin1Char('-')) ? 1 : 0;
-    while (digits < written.size() && written[digits].isDigit())
-        ++digits;
-    if (digits == written.size())
-        return written;
-    bool ok = false;
-    const double value = written.toDouble(&ok);
-    if (ok && std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
-        return QString::number(qint64(value));
-    return written;
-}
-
 enum class CellType { Number, SharedString, InlineString, Boolean, Text };
 
 CellType cellType(const QStringRef &t)
@@ -226,112 +300,170 @@ CellType cellType(const QStringRef &t)
     return CellType::Text; // str (a formula's text), e (an error such as #N/A), d (an ISO date)
 }
 
-CellRows readSheet(const Workbook &workbook, const QString &part, const QStringList &sharedStrings)
+// How to read a sheet's cells: the workbook's strings, styles and date system.
+struct SheetContext {
+    QStringList sharedStrings;
+    QVector<NumberFormat> formats;
+    bool date1904 = false;
+    QLocale locale;
+};
+
+// "row 7: a formula Excel has not calculated; ..." for the rows holding formulas saved without
+// their value: Excel writes values, other programs sometimes only formulas.
+QString uncalculatedNote(const QVector<int> &rows)
 {
-    CellRows rows;
+    QStringList named;
+    for (int k = 0; k < rows.size() && k < maxNamedRows; ++k)
+        named << QString::number(rows[k]);
+    const QString advice = QStringLiteral("open the workbook in Excel and save it again");
+    if (rows.size() == 1)
+        return QStringLiteral("row %1: a formula Excel has not calculated; %2").arg(named.first(), advice);
+    const QString list = rows.size() > maxNamedRows
+        ? named.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(rows.size() - maxNamedRows)
+        : QStringList(named.mid(0, named.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+            + named.last();
+    return QStringLiteral("rows %1: formulas Excel has not calculated; %2").arg(list, advice);
+}
+
+Table readSheet(const Workbook &workbook, const QString &part, const SheetContext &context)
+{
+    Table table;
+    QVector<int> uncalculated;
     QStringList row;
     qint64 gapCells = 0;
     int nextColumn = 0;
+    int rowNumber = 0;
     bool inSheetData = false;
-    QXmlStreamReader xml(workbook.read(part));
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == QLatin1String("sheetData")) {
-                inSheetData = false;
-            } else if (inSheetData && xml.name() == QLatin1String("row")) {
-                if (!isBlankRow(row))
-                    rows.append(std::move(row));
-                row = QStringList();
-                nextColumn = 0;
+    workbook.parse(part, [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement) {
+                if (xml.name() == QLatin1String("sheetData")) {
+                    inSheetData = false;
+                } else if (inSheetData && xml.name() == QLatin1String("row")) {
+                    if (!isBlankRow(row))
+                        table.rows.append(std::move(row));
+                    row = QStringList();
+                    nextColumn = 0;
+                }
+                continue;
             }
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("sheetData")) {
-            inSheetData = true;
-            continue;
-        }
-        if (!inSheetData || xml.name() != QLatin1String("c"))
-            continue;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("sheetData")) {
+                inSheetData = true;
+                continue;
+            }
+            if (inSheetData && xml.name() == QLatin1String("row")) {
+                const int numbered = xml.attributes().value(QLatin1String("r")).toInt();
+                rowNumber = numbered > 0 ? numbered : rowNumber + 1;
+                continue;
+            }
+            if (!inSheetData || xml.name() != QLatin1String("c"))
+                continue;
 
-        int column = nextColumn;
-        CellType type = CellType::Number;
-        {
-            // Let go of the attributes before reading on, which would copy them.
-            const QXmlStreamAttributes attributes = xml.attributes();
-            const QStringRef reference = attributes.value(QLatin1String("r"));
-            if (!reference.isEmpty())
-                column = columnOf(reference);
-            if (column < 0)
-                column = nextColumn;
-            if (column >= maxColumns)
-                workbook.refuse(
-                    QStringLiteral("its cell %1 lies beyond Excel's last column, XFD").arg(reference.toString()));
-            type = cellType(attributes.value(QLatin1String("t")));
-        }
-        nextColumn = column + 1;
+            int column = nextColumn;
+            CellType type = CellType::Number;
+            int style = 0;
+            {
+                // Let go of the attributes before reading on, which would copy them.
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringRef reference = attributes.value(QLatin1String("r"));
+                if (!reference.isEmpty())
+                    column = columnOf(reference);
+                if (column < 0)
+                    column = nextColumn;
+                if (column >= maxColumns)
+                    workbook.refuse(
+                        QStringLiteral("its cell %1 lies beyond Excel's last column, XFD").arg(reference.toString()));
+                type = cellType(attributes.value(QLatin1String("t")));
+                style = attributes.value(QLatin1String("s")).toInt();
+            }
+            nextColumn = column + 1;
 
-        QString value;
-        while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("v"))
-                value = xml.readElementText();
-            else if (xml.name() == QLatin1String("is"))
-                value = readText(xml);
-            else
-                xml.skipCurrentElement(); // the formula, <f>, and extensions
-        }
+            QString value;
+            bool formula = false, hasValue = false;
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("v")) {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == QLatin1String("is")) {
+                    value = readText(xml);
+                    hasValue = true;
+                } else {
+                    formula = formula || xml.name() == QLatin1String("f");
+                    xml.skipCurrentElement(); // extensions
+                }
+            }
+            if (formula && !hasValue && (uncalculated.isEmpty() || uncalculated.last() != rowNumber))
+                uncalculated.append(rowNumber);
 
-        QString text;
-        switch (type) {
-        case CellType::SharedString: {
-            bool ok = false;
-            const int index = value.toInt(&ok);
-            if (!ok || index < 0 || index >= sharedStrings.size())
-                workbook.refuse(QStringLiteral("a cell names a shared string it does not hold"));
-            text = sharedStrings.at(index);
-            break;
+            QString text;
+            switch (type) {
+            case CellType::SharedString: {
+                bool ok = false;
+                const int index = value.toInt(&ok);
+                if (!ok || index < 0 || index >= context.sharedStrings.size())
+                    workbook.refuse(QStringLiteral("a cell names a shared string it does not hold"));
+                text = context.sharedStrings.at(index);
+                break;
+            }
+            case CellType::Boolean:
+                text = value.isEmpty()            ? QString()
+                    : value == QLatin1String("0") ? QStringLiteral("FALSE")
+                                                  : QStringLiteral("TRUE");
+                break;
+            case CellType::Number:
+                text = value.isEmpty()
+                    ? value
+                    : shownNumber(value, context.formats.value(style), context.date1904, context.locale);
+                break;
+            case CellType::InlineString: text = value; break;
+            case CellType::Text: text = unescaped(value); break;
+            }
+            // Only a cell with text widens its row, so empty styled cells far out cost nothing.
+            if (text.isEmpty())
+                continue;
+            if (column >= row.size()) {
+                gapCells += column - row.size();
+                if (gapCells > maxGapCells)
+                    workbook.refuse(
+                        QStringLiteral("its cells lie too far apart (more than %1 empty cells between them)")
+                            .arg(maxGapCells));
+                while (row.size() <= column)
+                    row.append(QString());
+            }
+            row[column] = text;
         }
-        case CellType::Boolean:
-            text = value.isEmpty()            ? QString()
-                : value == QLatin1String("0") ? QStringLiteral("FALSE")
-                                              : QStringLiteral("TRUE");
-            break;
-        case CellType::Number: text = value.isEmpty() ? value : numberText(value); break;
-        case CellType::InlineString:
-        case CellType::Text: text = value; break;
-        }
-        // Only a cell with text widens its row, so empty styled cells far out cost nothing.
-        if (text.isEmpty())
-            continue;
-        if (column >= row.size()) {
-            gapCells += column - row.size();
-            if (gapCells > maxGapCells)
-                workbook.refuse(QStringLiteral("its cells lie too far apart (more than %1 empty cells between them)")
-                                    .arg(maxGapCells));
-            while (row.size() <= column)
-                row.append(QString());
-        }
-        row[column] = text;
-    }
-    workbook.checkXml(xml, part);
-    return rows;
+    });
+    if (!uncalculated.isEmpty())
+        table.notes << uncalculatedNote(uncalculated);
+    return table;
 }
 
-} // namespace
-
-CellRows readXlsxFile(const QString &path)
+// The file's bytes, checked to be a zip before libzip sees them.
+std::string readZipFile(const QString &path)
 {
     QFile file(path);
     openNumbersFile(file);
     const QByteArray magic = file.peek(8);
-    // Checked before the zip reader sees it, which only warns about what is not a zip.
     if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
         refuse(path, QStringLiteral("it is an Excel 97-2003 workbook (.xls); save it as .xlsx or .csv"));
     if (!magic.startsWith("PK\x03\x04"))
         refuse(path, QStringLiteral("it is not an .xlsx workbook (not a zip archive)"));
-    const Workbook workbook(file, path);
+    std::string bytes(std::size_t(file.size()), '\0');
+    if (file.read(bytes.data(), file.size()) != file.size())
+        throw NumbersFileError(QStringLiteral("Cannot read \"%1\": %2.")
+                                   .arg(QDir::toNativeSeparators(path), file.errorString())
+                                   .toStdString());
+    return bytes;
+}
+
+} // namespace
+
+Table readXlsxFile(const QString &path)
+{
+    const Workbook workbook(readZipFile(path), path);
 
     QString workbookPart = targetOfType(readRelationships(workbook, QString()), QLatin1String("officeDocument"));
     if (workbookPart.isEmpty() || !workbook.has(workbookPart))
@@ -340,10 +472,12 @@ CellRows readXlsxFile(const QString &path)
         workbook.refuse(QStringLiteral("it is not an .xlsx workbook (it holds no %1)").arg(workbookPart));
 
     const QVector<Relationship> relationships = readRelationships(workbook, workbookPart);
-    const QString sheetId = firstSheetId(workbook, workbookPart);
+    const WorkbookFacts facts = readWorkbookFacts(workbook, workbookPart);
+    if (facts.anySheet && !facts.anyVisible)
+        workbook.refuse(QStringLiteral("all its sheets are hidden"));
     QString sheetPart;
     for (const Relationship &relationship : relationships) {
-        if (!sheetId.isEmpty() && relationship.id == sheetId)
+        if (!facts.sheetId.isEmpty() && relationship.id == facts.sheetId)
             sheetPart = relationship.target;
     }
     const QString folder = folderOf(workbookPart) + QLatin1Char('/');
@@ -355,5 +489,16 @@ CellRows readXlsxFile(const QString &path)
     QString sharedStringsPart = targetOfType(relationships, QLatin1String("sharedStrings"));
     if (sharedStringsPart.isEmpty())
         sharedStringsPart = folder + QStringLiteral("sharedStrings.xml");
-    return readSheet(workbook, sheetPart, readSharedStrings(workbook, sharedStringsPart));
+    QString stylesPart = targetOfType(relationships, QLatin1String("styles"));
+    if (stylesPart.isEmpty())
+        stylesPart = folder + QStringLiteral("styles.xml");
+    const SheetContext context{readSharedStrings(workbook, sharedStringsPart), readCellFormats(workbook, stylesPart),
+                               facts.date1904, QLocale::system()};
+    Table table = readSheet(workbook, sheetPart, context);
+    if (table.rows.isEmpty())
+        throw nothingToLoad(path,
+                            facts.sheetName.isEmpty()
+                                ? QStringLiteral("its first sheet has no rows")
+                                : QStringLiteral("its first visible sheet, \"%1\", has no rows").arg(facts.sheetName));
+    return table;
 }

@@ -4,8 +4,12 @@
 
 #include <QString>
 
-// Reads the rows of an .xlsx workbook's first sheet. Cells keep their columns, empty ones left as
-// empty strings. A whole number reads as its digits (6281234567890, never 6.28E+12), other
-// numbers as the file writes them. Throws NumbersFileError when the file cannot be opened, is
-// not such a workbook, or is damaged or too large to read safely.
-CellRows readXlsxFile(const QString &path);
+// Reads the rows of an .xlsx workbook's first visible sheet (hidden sheets are passed over). Cells
+// keep their columns, empty ones left as empty strings. A number cell reads as Excel shows it in
+// the system's locale when its format is a date or time, a percentage or a number with thousands
+// separators; else as its digits when it is whole (6281234567890, never 6.28E+12), or as the
+// file writes it. A formula reads as the value Excel saved with it; one saved without a value is
+// empty and named, with its row, in the notes. Throws NumbersFileError when the file cannot be
+// opened, is not such a workbook, is damaged or too large to read safely, or its sheet has no
+// rows.
+Table readXlsxFile(const QString &path);

@@ -19,6 +19,7 @@
 #include "automation/AutomationErrors.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
@@ -32,6 +33,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 namespace {
@@ -204,6 +206,15 @@ void Ui_Form::loadFileContent()
                 list = readListFile(path, country_);
             } catch (const NumbersFileError &error) {
                 failure = QString::fromStdString(error.what());
+            } catch (const std::bad_alloc &) {
+                failure
+                    = QStringLiteral("\"%1\" is too large to read into memory.").arg(QDir::toNativeSeparators(path));
+            } catch (const std::exception &error) {
+                // Whatever else goes wrong, the program goes on, and the list stays.
+                failure = QStringLiteral("\"%1\" could not be read: %2")
+                              .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.what()));
+            } catch (...) {
+                failure = QStringLiteral("\"%1\" could not be read.").arg(QDir::toNativeSeparators(path));
             }
             QMetaObject::invokeMethod(&loading, "quit", Qt::QueuedConnection);
         });

@@ -6,18 +6,17 @@
 #include "automation/driver/InstalledBrowser.h"
 #include "automation/webdriver/DriverProcess.h"
 
-#include <QBuffer>
-#include <QtGui/private/qzipreader_p.h>
+#include "automation/system/ZipArchive.h"
 
 namespace {
 
-// ChromeDriver is some 20 MB unpacked; an entry that says it is far larger is not one, and
+// ChromeDriver is some 20 MB unpacked; an entry that unpacks to far more is not one, and
 // unpacking it would take that much memory.
-constexpr qint64 kMaxDriverBytes = 64 * 1024 * 1024;
+constexpr std::size_t kMaxDriverBytes = 64 * 1024 * 1024;
 
 // The driver program inside a Chrome for Testing zip ("chromedriver-linux64/chromedriver"). Only
 // its bytes are taken: the names in the zip never become paths here.
-std::string driverInZip(const std::string &zip)
+std::string driverInZip(std::string zip)
 {
     if (zip.rfind("PK\x03\x04", 0) != 0)
         throw WebDriverError(
@@ -26,29 +25,26 @@ std::string driverInZip(const std::string &zip)
                 + std::string(zip.find("<html") != std::string::npos || zip.find("<!DOCTYPE") != std::string::npos
                                   ? " (an HTML page came instead)"
                                   : ""));
-    QByteArray bytes = QByteArray::fromStdString(zip);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QZipReader reader(&buffer);
-    if (reader.status() != QZipReader::NoError || !reader.isReadable())
-        throw WebDriverError("", "the downloaded zip is incomplete or damaged");
-    const QString name = QLatin1String(DriverProcess::executableName());
-    for (const QZipReader::FileInfo &entry : reader.fileInfoList()) {
-        if (!entry.isFile || entry.filePath.section(QLatin1Char('/'), -1) != name)
-            continue;
-        if (entry.size > kMaxDriverBytes)
-            throw WebDriverError("",
-                                 "the " + name.toStdString() + " in the downloaded zip is "
-                                     + std::to_string(entry.size / (1024 * 1024))
-                                     + " MB, larger than any ChromeDriver");
-        const QByteArray program = reader.fileData(entry.filePath);
-        if (program.size() != entry.size || reader.status() != QZipReader::NoError)
-            throw WebDriverError("", "the downloaded zip is incomplete or damaged");
-        return program.toStdString();
+    const std::string name = DriverProcess::executableName();
+    try {
+        const ZipArchive archive(std::move(zip));
+        for (const std::string &entry : archive.fileNames()) {
+            if (entry.substr(entry.rfind('/') + 1) != name)
+                continue;
+            std::optional<std::string> program = archive.read(entry, kMaxDriverBytes);
+            if (!program)
+                throw WebDriverError("",
+                                     "the " + name + " in the downloaded zip unpacks to more than "
+                                         + std::to_string(kMaxDriverBytes / (1024 * 1024))
+                                         + " MB, larger than any ChromeDriver");
+            return std::move(*program);
+        }
+        throw WebDriverError("",
+                             "the downloaded zip holds no " + name
+                                 + (archive.fileNames().empty() ? std::string(" (it is incomplete or damaged)") : ""));
+    } catch (const ZipError &error) {
+        throw WebDriverError("", std::string("the downloaded zip is incomplete or damaged: ") + error.what());
     }
-    throw WebDriverError("",
-                         "the downloaded zip holds no " + name.toStdString()
-                             + (reader.count() == 0 ? std::string(" (it is incomplete or damaged)") : ""));
 }
 
 // A driver of the browser's major version in the cache, or empty.

@@ -20,9 +20,10 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUENVARA_WINDOWS_KIT)
 
 set(CMAKE_FIND_ROOT_PATH "${QUENVARA_WINDOWS_KIT}/qt5" "${QUENVARA_WINDOWS_KIT}/curl" "${QUENVARA_WINDOWS_KIT}/nlohmann"
                          "${QUENVARA_WINDOWS_KIT}/httplib" "${QUENVARA_WINDOWS_KIT}/phonenumber"
-                         "${QUENVARA_WINDOWS_KIT}/xlsxwriter" /usr/x86_64-w64-mingw32)
+                         "${QUENVARA_WINDOWS_KIT}/xlsxwriter" "${QUENVARA_WINDOWS_KIT}/zip" /usr/x86_64-w64-mingw32)
 set(CMAKE_PREFIX_PATH "${QUENVARA_WINDOWS_KIT}/qt5" "${QUENVARA_WINDOWS_KIT}/nlohmann"
-                      "${QUENVARA_WINDOWS_KIT}/phonenumber" "${QUENVARA_WINDOWS_KIT}/xlsxwriter")
+                      "${QUENVARA_WINDOWS_KIT}/phonenumber" "${QUENVARA_WINDOWS_KIT}/xlsxwriter"
+                      "${QUENVARA_WINDOWS_KIT}/zip")
 # Host tools (moc, uic, rcc) are Linux programs; libraries, headers and packages come from the kit.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

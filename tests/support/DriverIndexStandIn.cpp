@@ -1,9 +1,9 @@
 #include "DriverIndexStandIn.h"
 
-#include <QBuffer>
+#include "ZipBytes.h"
+
 #include <QFile>
 #include <QProcess>
-#include <QtGui/private/qzipwriter_p.h>
 
 #include <httplib.h>
 
@@ -47,14 +47,7 @@ void makeServerCertificate(const QString &folder)
 
 QByteArray zipHolding(const QString &entry, const QByteArray &program)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QZipWriter zip(&buffer);
-    zip.setCreationPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    zip.addFile(entry, program);
-    zip.addFile(entry.section('/', 0, 0) + "/LICENSE.chromedriver", QByteArray("license text\n"));
-    zip.close();
-    return buffer.data();
+    return zipOf({{entry, program}, {entry.section('/', 0, 0) + "/LICENSE.chromedriver", "license text\n"}});
 }
 
 QByteArray contentsOf(const QString &program)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// How Excel shows a number cell, by its style's number format. Dates and times, percentages and
+// numbers with thousands separators are shown as Excel shows them; every other format reads as
+// the general number form, so that a phone number in any cell reads as its digits.
+struct NumberFormat {
+    enum class Kind { General, Date, DateTime, Time, Percent, Grouped };
+    Kind kind = Kind::General;
+    int decimals = 0; // of a percentage or a grouped number
+
+    // The format of a built-in format id (3 "#,##0", 14 a short date, ...), else of `code`, a
+    // workbook's own format code.
+    static NumberFormat of(int id, const QString &code);
+};
+
+// A number as written in a cell's <v>, shown in `format` in `locale`: a date or time in the
+// locale's short form, a percentage or a grouped number with its separators. The general form is
+// a whole number's digits, exactly (6281234567890, never 6.28E+12), else the number as written.
+// `date1904` is the workbook's date system (Excel for Mac's, from 1904).
+QString shownNumber(const QString &written, NumberFormat format, bool date1904, const QLocale &locale);
