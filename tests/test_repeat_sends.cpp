@@ -175,7 +175,7 @@ private slots:
     }
 
     // Without the history the next list could send twice: a run whose history cannot be written
-    // stops, and says why.
+    // stops before its next send click, and says why.
     void aHistoryThatCannotBeWrittenStopsTheRun()
     {
         QTemporaryDir ownRuns;
@@ -186,11 +186,12 @@ private slots:
         // Read at start, written at the first message: by then a folder stands in its place.
         QVERIFY(QDir(ownRuns.path()).mkdir(QStringLiteral("history.tsv")));
         ui.listView->addItems({"6281211110006", "6281211110007"});
-        QCOMPARE(sendNow(ui), QStringList{"6281211110006"});
-        QCOMPARE(marksOf(ui), (QStringList{"Sent", "Not reached"}));
+        // Nothing goes out that the history has not noted first.
+        QCOMPARE(sendNow(ui), QStringList{});
+        QCOMPARE(marksOf(ui), (QStringList{"Not reached", "Not reached"}));
         const QString told = dialogText(ui);
         QVERIFY2(
-            told.startsWith(QStringLiteral("The send run stopped at entry 2 of 2 (6281211110007): the send history "))
+            told.startsWith(QStringLiteral("The send run stopped at entry 1 of 2 (6281211110006): the send history "))
                 && told.contains(QStringLiteral("could not be written")),
             qPrintable(told));
     }

@@ -12,7 +12,8 @@ namespace {
 EntryMark markFor(SendEvent event)
 {
     switch (event) {
-    case SendEvent::Sending: return EntryMark::Sending;
+    case SendEvent::Sending:
+    case SendEvent::Committing: return EntryMark::Sending;
     case SendEvent::Sent: return EntryMark::Sent;
     case SendEvent::Skipped: return EntryMark::Skipped;
     case SendEvent::MaybeSent: return EntryMark::MaybeSent;
@@ -139,7 +140,11 @@ void RunController::startRun(const QList<int> &rows, const QStringList &messages
     runSkipped_ = 0;
     runSent_ = 0;
     runWithFile_ = !attachment.isEmpty();
-    runFingerprint_ = SendHistory::fingerprint(message, SendHistory::fileDigest(attachment));
+    // What each person gets, as the history knows it: the file's bytes are read once.
+    const QByteArray fileDigest = SendHistory::fileDigest(attachment);
+    runFingerprints_.clear();
+    for (const QString &text : messages)
+        runFingerprints_ << SendHistory::fingerprint(text, fileDigest);
     historyProblem_.clear();
     runNumbers_.clear();
     for (int row : rows)
@@ -182,18 +187,23 @@ QList<int> RunController::allRows() const
 
 void RunController::record(int index, SendEvent event, const std::string &reason)
 {
-    if (event == SendEvent::Sent || event == SendEvent::MaybeSent) {
-        const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (event == SendEvent::Sent || event == SendEvent::MaybeSent)
         daily_->countSent(now);
+    // In the history before anything can go out, confirmed once it went: a crash at any moment
+    // leaves the number there.
+    if (event == SendEvent::Committing || event == SendEvent::Sent) {
         const SendHistory::State state = event == SendEvent::Sent ? SendHistory::State::Sent
                                                                   : SendHistory::State::MaybeSent;
-        const QString problem = history_->record(runNumbers_.value(index), runFingerprint_, now, state);
+        const QString problem = history_->record(runNumbers_.value(index), runFingerprints_.value(index), now, state);
         if (!problem.isEmpty() && historyProblem_.isEmpty()) {
             // Without the history the next list could send this message here again.
             historyProblem_ = problem;
             runner_.stop();
         }
     }
+    if (event == SendEvent::Committing)
+        return; // the journal has the entry as being sent already
     // runRows_ holds still while the run lasts: only the window's thread changes it, between runs.
     if (!journal_.record(runRows_.value(index, -1), markFor(event), QString::fromStdString(reason)))
         runner_.stop(); // without its journal the run could not be picked up after a crash
@@ -201,6 +211,8 @@ void RunController::record(int index, SendEvent event, const std::string &reason
 
 void RunController::entryChanged(int index, SendEvent event, const QString &reason)
 {
+    if (event == SendEvent::Committing)
+        return;
     const int row = runRows_.value(index, -1);
     if (event == SendEvent::Sending) {
         runIndex_ = index;

@@ -139,7 +139,7 @@ private:
     bool runWithFile_ = false;
     // The run's numbers and message, as the history keeps them; read on the run's thread.
     QStringList runNumbers_;
-    QByteArray runFingerprint_;
+    QList<QByteArray> runFingerprints_; // each entry's message and file, as the history keeps them
     QString historyProblem_; // set on the run's thread when the history could not be written
     QString reportPath_;
     // The daily limit: what today sent before the run, then (on the run's thread) with the run.

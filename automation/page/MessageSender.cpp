@@ -59,6 +59,7 @@ SendReport MessageSender::run(const std::vector<std::string> &entries, const std
         const std::string &entry = entries[static_cast<size_t>(index)];
         committed_ = false;
         clicked_ = false;
+        current_ = index;
         try {
             throwIfStopping();
             // Before the break: a run that may not go on need not rest first.
@@ -238,6 +239,10 @@ Element MessageSender::fileInputOfTodaysMenu()
 Element MessageSender::click(const page::Control &control, Click click)
 {
     Element element = elements_.find(control);
+    if (click == Click::Sends && !clicked_) {
+        tell(current_, SendEvent::Committing, {});
+        throwIfStopping();
+    }
     // From here on the page may have sent, whatever the driver answers.
     if (click == Click::Sends)
         clicked_ = true;

@@ -16,6 +16,10 @@
 // also know entries no run has reached).
 enum class SendEvent {
     Sending,
+    // The entry's first click on a send control (its file's or its message's) comes next: what
+    // must outlive a crash from here on is written before the listener returns. A stop asked
+    // meanwhile is taken before the click.
+    Committing,
     Sent,
     Skipped, // nothing went to it; the reason says why
     // Something went out to it (the file, or the message's click was issued) but was not
@@ -130,6 +134,7 @@ private:
     // A click on a send control was issued for the current entry: a failure from here on may
     // come after something went out.
     bool clicked_ = false;
+    int current_ = -1; // the entry the run is at
 };
 
 // "waiting for <d> sec", d the shortest decimal that reads back as the same double, always with
