@@ -1,5 +1,6 @@
 #include "app/run/JournalKeeper.h"
 
+#include "app/run/DeliveryStates.h"
 #include "app/run/ListEntries.h"
 #include "app/run/RunReportFile.h"
 
@@ -62,6 +63,7 @@ std::optional<RunState> JournalKeeper::restore()
         const JournalEntry &entry = state->entries[row];
         if (entry.mark != EntryMark::None)
             marks_.set(row, entry.mark, entry.reason, entry.time);
+        deliverystates::set(list_, row, entry.delivery);
     }
     lastMessage_ = state->message;
     // Only a file that is still there is chosen again, and the operator is told which.
@@ -101,7 +103,8 @@ JournalEntry JournalKeeper::entryAt(int row) const
 {
     Recipient person = listentries::at(list_, row);
     const QString number = person.phone.refused() ? person.written : person.phone.digits;
-    return {number, marks_.at(row), marks_.reason(row), marks_.time(row), std::move(person)};
+    return {number,           marks_.at(row),    marks_.reason(row),
+            marks_.time(row), std::move(person), deliverystates::at(list_, row)};
 }
 
 QVector<JournalEntry> JournalKeeper::entriesAt(const QList<int> &rows) const
@@ -121,7 +124,7 @@ bool JournalKeeper::beginRun(const QList<int> &rows, const QString &message, con
     RunState state = snapshot();
     for (int row : rows)
         state.entries[row] = {state.entries[row].number, EntryMark::NotReached, QString(), QString(),
-                              state.entries[row].person};
+                              state.entries[row].person, MessageStatus::Unknown};
     state.runRows = rows;
     state.reportPath = reportPath;
     failed_ = false;
@@ -136,12 +139,12 @@ bool JournalKeeper::beginRun(const QList<int> &rows, const QString &message, con
     return true;
 }
 
-bool JournalKeeper::record(int row, EntryMark mark, const QString &reason)
+bool JournalKeeper::record(int row, EntryMark mark, const QString &reason, MessageStatus delivery)
 {
     if (failed_)
         return false;
     try {
-        journal_.record(row, mark, reason, currentTimeText());
+        journal_.record(row, mark, reason, currentTimeText(), delivery);
         return true;
     } catch (const JournalError &error) {
         problem_ = error.what();

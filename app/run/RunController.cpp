@@ -1,10 +1,13 @@
 #include "app/run/RunController.h"
 
 #include "app/recipients/RecipientTable.h"
+#include "app/run/DeliveryStates.h"
 #include "app/run/ListEntries.h"
+#include "app/run/RunMessages.h"
 #include "app/run/RunReportFile.h"
 #include "app/run/TimeLeft.h"
 
+#include <QFileInfo>
 #include <QListWidget>
 
 namespace {
@@ -32,16 +35,35 @@ RunController::RunController(const Settings &settings, QListWidget *list, Browse
     , job_(browser)
     , runner_(job_, settings)
     , importer_(settings, job_)
+    , checker_(settings, job_)
 {
     connect(&journal_, &JournalKeeper::message, this, &RunController::message);
     connect(&runner_, &SendRunner::entryChanged, this, &RunController::entryChanged);
     connect(&runner_, &SendRunner::finished, this, &RunController::runFinished);
     connect(&runner_, &SendRunner::breakStarted, this, &RunController::breakBegins);
+    connect(&runner_, &SendRunner::entryStatus, this,
+            [this](int index, MessageStatus status) { deliverystates::set(list_, runRows_.value(index, -1), status); });
+    connect(&checker_, &DeliveryChecker::progress, this, &RunController::checkProgress);
+    connect(&checker_, &DeliveryChecker::entryChecked, this,
+            [this](int row, const QString &number, MessageStatus status) {
+                // Only while the list still holds that run's entry there.
+                if (listentries::numberAt(list_, row) == number)
+                    deliverystates::set(list_, row, status);
+            });
+    connect(&checker_, &DeliveryChecker::finished, this, [this](const DeliveryCheckResult &result) {
+        listChanged();
+        setWork(Work::None);
+        emit deliveryChecked(result);
+    });
+    connect(&checker_, &DeliveryChecker::failed, this, [this](const QString &failure) {
+        setWork(Work::None);
+        emit message(failure);
+    });
 }
 
 RunController::~RunController()
 {
-    if (runner_.isRunning())
+    if (isBusy())
         stopForClose();
     // The job's destructor, after this body, waits for the run to reach its safe end.
 }
@@ -133,8 +155,11 @@ void RunController::startRun(const QList<int> &rows, const QStringList &messages
     if (isBusy() || rows.isEmpty() || messages.size() != rows.size())
         return;
     reportPath_ = newRunReportPath(journal_.folder());
+    for (int row : rows)
+        deliverystates::set(list_, row, MessageStatus::Unknown);
     if (!journal_.beginRun(rows, message, attachment, reportPath_))
         return;
+
     runRows_ = rows;
     runIndex_ = 0;
     runSkipped_ = 0;
@@ -149,6 +174,14 @@ void RunController::startRun(const QList<int> &rows, const QStringList &messages
     runNumbers_.clear();
     for (int row : rows)
         runNumbers_ << listentries::numberAt(list_, row);
+    // For Check delivery: what each entry is sent, and whether the history knew its number before.
+    RunMessages sent{reportPath_, QFileInfo(attachment).fileName(), {}};
+    sent.entries.reserve(rows.size());
+    for (int at = 0; at < rows.size(); ++at)
+        sent.entries.append({runNumbers_[at], rows[at], messages[at], !history_->reached(runNumbers_[at])});
+    if (const QString problem = writeRunMessages(journal_.folder(), sent); !problem.isEmpty())
+        emit this->message(
+            tr("Check Delivery will not find this run: its messages could not be kept (%1).").arg(problem));
     restedSeconds_ = 0;
     runClock_.start();
     const QDate today = QDate::currentDate();
@@ -173,7 +206,8 @@ void RunController::startRun(const QList<int> &rows, const QStringList &messages
     runner_.start(
         std::move(entries), std::move(texts), file,
         [this](int index, SendEvent event, const std::string &reason) { record(index, event, reason); },
-        [this] { return daily_->reached(QDateTime::currentDateTime()); });
+        [this] { return daily_->reached(QDateTime::currentDateTime()); },
+        [this](int, MessageStatus status) { sentStatus_ = status; });
 }
 
 QList<int> RunController::allRows() const
@@ -204,8 +238,10 @@ void RunController::record(int index, SendEvent event, const std::string &reason
     }
     if (event == SendEvent::Committing)
         return; // the journal has the entry as being sent already
+    const MessageStatus status = event == SendEvent::Sent ? sentStatus_ : MessageStatus::Unknown;
+    sentStatus_ = MessageStatus::Unknown;
     // runRows_ holds still while the run lasts: only the window's thread changes it, between runs.
-    if (!journal_.record(runRows_.value(index, -1), markFor(event), QString::fromStdString(reason)))
+    if (!journal_.record(runRows_.value(index, -1), markFor(event), QString::fromStdString(reason), status))
         runner_.stop(); // without its journal the run could not be picked up after a crash
 }
 
@@ -305,6 +341,17 @@ void RunController::importFinished(const GroupImportResult &result)
     setWork(Work::None);
 }
 
+void RunController::checkDelivery()
+{
+    if (isBusy())
+        return;
+    const QString nothing = checker_.start(journal_.folder());
+    if (nothing.isEmpty())
+        setWork(Work::Checking);
+    else
+        emit message(nothing);
+}
+
 void RunController::setCountry(const QString &country)
 {
     country_ = country;
@@ -333,6 +380,7 @@ void RunController::setWork(Work work)
 void RunController::stop()
 {
     runner_.stop();
+    checker_.stop();
     // The run ends at its next safe point; only a driver that hangs past any command's limit
     // is given up, so that a slow page is not taken for a hung driver.
     browser_.abandonAfter(settings_.stopGraceSeconds);
@@ -341,5 +389,6 @@ void RunController::stop()
 void RunController::stopForClose()
 {
     runner_.stop();
+    checker_.stop();
     browser_.giveUpForClose();
 }

@@ -198,11 +198,13 @@ void SendHistory::read(const QString &country, const QDateTime &now)
             number = *found;
         }
         remember(key(number, bytes(fields->fingerprint)), time, !fields->maybe);
+        numbers_.insert(number);
     });
     const QString readError = file.errorString();
     file.close();
     if (!whole || (readable == 0 && unreadable > 0)) {
         last_.clear();
+        numbers_.clear();
         setAside(whole ? tr("it holds no line Quenvara can read") : readError, now);
         return;
     }
@@ -284,6 +286,13 @@ bool SendHistory::isEmpty() const
     return last_.isEmpty();
 }
 
+bool SendHistory::reached(const QString &number) const
+{
+    const QByteArray wanted = oneField(number).toUtf8();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return numbers_.contains(wanted);
+}
+
 std::optional<SendHistory::Delivery> SendHistory::lastSent(const QString &number, const QByteArray &fingerprint) const
 {
     const QByteArray wanted = key(oneField(number).toUtf8(), fingerprint);
@@ -302,6 +311,7 @@ QString SendHistory::record(const QString &number, const QByteArray &fingerprint
     const bool sent = state == State::Sent;
     std::lock_guard<std::mutex> lock(mutex_);
     remember(key(kept, fingerprint), time, sent);
+    numbers_.insert(kept);
     if (!file_.isOpen() && !openForRecords())
         return file_.errorString();
     QByteArray line = historyLineText(time, kept, fingerprint, !sent);

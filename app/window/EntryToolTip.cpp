@@ -1,5 +1,6 @@
 #include "app/window/EntryToolTip.h"
 
+#include "app/run/DeliveryStates.h"
 #include "app/run/ListEntries.h"
 #include "app/window/FormText.h"
 
@@ -36,6 +37,13 @@ QString EntryToolTip::textAt(int row) const
             lines << formText("Warning: %1").arg(entry.phone.warning);
         if (const QListWidgetItem *item = list_->item(row); item && !item->toolTip().isEmpty())
             lines << item->toolTip(); // the mark the last run left
+        switch (deliverystates::at(list_, row)) {
+        case MessageStatus::Unknown: break;
+        case MessageStatus::Pending: lines << formText("WhatsApp: not taken yet (its clock)"); break;
+        case MessageStatus::Sent: lines << formText("WhatsApp: one tick, taken but not yet delivered"); break;
+        case MessageStatus::Delivered: lines << formText("WhatsApp: two ticks, delivered"); break;
+        case MessageStatus::Read: lines << formText("WhatsApp: two blue ticks, read"); break;
+        }
         QString message = messageFor_(entry);
         if (message.size() > kShownMessage)
             message = message.left(kShownMessage) + QChar(0x2026);
