@@ -70,6 +70,21 @@ private slots:
         QVERIFY(QFile::remove(settingsfile::path()));
     }
 
+    // Many operators' systems name another country than their lists': the first list read
+    // with the system's country says which it is, once.
+    void theSystemsCountryIsNamedAtTheFirstLoad()
+    {
+        Ui_Form &ui = *sharedOne().ui;
+        const QString notice = QStringLiteral("Numbers without a country code were read as numbers of Indonesia, the "
+                                              "country of this system's region. Settings sets another.");
+        loadList(ui, write(QStringLiteral("first.txt"), "0812-3456-789\n"));
+        QTRY_COMPARE(dialogText(ui), notice);
+        ui.error_dialog->clear();
+        loadList(ui, write(QStringLiteral("second.txt"), "0812-3456-789\n0813 1111 2222\n"));
+        QCOMPARE(entriesOf(ui.listView), (QStringList{"628123456789", "6281311112222"}));
+        QCOMPARE(dialogText(ui), QString());
+    }
+
     void aSpreadsheetOfLocalNumbersGetsPersonalMessages_data()
     {
         QTest::addColumn<int>("answer");

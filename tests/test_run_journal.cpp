@@ -2,9 +2,9 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
-#include "app/run/EntryMarks.h"
 #include "app/run/Journal.h"
 #include "app/run/JournalKeeper.h"
+#include "app/run/ListEntries.h"
 #include "app/run/RunReportFile.h"
 #include "app/window/FileDialog.h"
 #include "app/window/ResumeQuestion.h"
@@ -36,13 +36,13 @@ struct NextStart {
     {
         Settings settings;
         settings.runsFolder = runs.toStdString();
-        JournalKeeper keeper(settings, &list, marks);
+        JournalKeeper keeper(settings, entries);
         QObject::connect(&keeper, &JournalKeeper::message, [this](const QString &text) { told = text; });
-        state = keeper.restore();
+        state = keeper.restore(QStringLiteral("ID"));
     }
 
     QListWidget list;
-    EntryMarks marks{&list};
+    ListEntries entries{&list};
     std::optional<RunState> state;
     QString told;
 };
@@ -217,7 +217,7 @@ private slots:
     {
         OpenWindow &window = sharedOne();
         Ui_Form &ui = *window.ui;
-        ui.listView->addItems({"6281", "6282"});
+        addNumbers(ui, {"6281", "6282"});
         web.setChat("6282", FakeWebClient::Chat{-1});
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         web.setChat("6282", FakeWebClient::Chat{});
@@ -272,7 +272,7 @@ private slots:
         QFETCH(QStringList, marks);
         OpenWindow &window = sharedOne();
         Ui_Form &ui = *window.ui;
-        ui.listView->addItems({"6281", "6282", "6283"});
+        addNumbers(ui, {"6281", "6282", "6283"});
         {
             ClickWhen stop([&] { return web.events("message").size() == 1; }, ui.pushButton_2);
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
