@@ -37,6 +37,9 @@ struct RecipientList {
     QString suggestedCountry;
     QStringList notes; // what the file's reader found worth telling, a sentence each
 
+    // Counts the entries that go to another country than `home`'s into `abroad`.
+    void countAbroad(const QString &home);
+
     // "250 numbers loaded; 3 duplicates merged; 2 refused (see the list).", then the notes.
     QString summary() const;
     // Whether the load did more than read numbers: the operator is told what.

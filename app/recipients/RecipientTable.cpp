@@ -180,12 +180,15 @@ QString countryOfTheList(const QVector<Recipient> &entries, const QString &count
     int withCode = 0;
     QVector<const Recipient *> national;
     for (const Recipient &entry : entries) {
-        if (entry.phone.refused())
-            continue;
-        if (entry.phone.national || entry.phone.unsettled()) {
+        // Written without a country code: read with the default country, or refused by it.
+        const QString written = entry.written.trimmed();
+        const bool withoutCode = !written.startsWith(QLatin1Char('+')) && !written.startsWith(QLatin1String("00"));
+        if (entry.phone.national || entry.phone.unsettled() || (entry.phone.refused() && withoutCode)) {
             national << &entry;
             continue;
         }
+        if (entry.phone.refused())
+            continue;
         ++codes[entry.phone.code];
         ++withCode;
     }
@@ -218,8 +221,6 @@ void mergeAndCount(RecipientList &list)
                 continue;
             }
             seen.insert(entry.phone.digits);
-            if (!list.country.isEmpty() && entry.phone.code != callingCode(list.country))
-                ++list.abroad[entry.phone.region];
         }
         list.refused += entry.phone.refused();
         list.unsettled += entry.phone.unsettled();
@@ -228,6 +229,7 @@ void mergeAndCount(RecipientList &list)
         kept.push_back(std::move(entry));
     }
     list.entries = std::move(kept);
+    list.countAbroad(list.country);
 }
 
 // Reads, settles, merges and counts the entries whose `written` is set.
@@ -241,6 +243,17 @@ void readList(RecipientList &list, const QString &country)
 }
 
 } // namespace
+
+void RecipientList::countAbroad(const QString &home)
+{
+    abroad.clear();
+    if (home.isEmpty())
+        return;
+    const int homeCode = callingCode(home);
+    for (const Recipient &entry : qAsConst(entries))
+        if (!entry.phone.refused() && !entry.phone.unsettled() && entry.phone.code != homeCode)
+            ++abroad[entry.phone.region];
+}
 
 QString RecipientList::summary() const
 {

@@ -224,8 +224,10 @@ void Ui_Form::loadFileContent()
     // A list written in another country: its numbers without a country code are most likely
     // that country's.
     if (failure.isEmpty() && !list.suggestedCountry.isEmpty()
-        && ListCountryQuestion::ask(this, list.suggestedCountry, country_))
+        && ListCountryQuestion::ask(this, list.suggestedCountry, country_)) {
         list = readList(path, list.suggestedCountry, failure);
+        list.countAbroad(country_); // abroad is where the operator is not
+    }
     if (!failure.isEmpty()) {
         // The list is replaced only once the whole file was read, so it keeps its entries here.
         showError(failure);
