@@ -122,6 +122,8 @@ QList<PastSend> SendDecision::alreadySent(const SendHistory &history) const
         return sends; // nor is any message filled in for its fingerprint
     for (int row : rows_) {
         const QString number = entries_[row].person.phone.digits;
+        if (!history.knows(number))
+            continue; // nor is its message filled in for its fingerprint
         if (const std::optional<SendHistory::Delivery> last = history.lastSent(number, outgoingAt(row).fingerprint))
             sends.append({row, number, last->at});
     }

@@ -203,6 +203,7 @@ void SendHistory::read(const QString &country, const QDateTime &now)
     file.close();
     if (!whole || (readable == 0 && unreadable > 0)) {
         last_.clear();
+        numbers_.clear();
         setAside(whole ? tr("it holds no line Quenvara can read") : readError, now);
         return;
     }
@@ -270,6 +271,7 @@ QString SendHistory::prune(const Ranges &old) const
 
 void SendHistory::remember(const QByteArray &key, const QByteArray &time, bool sent)
 {
+    numbers_.insert(key.left(key.indexOf('\t')));
     Last &last = last_[key];
     // A line that says sent outweighs those that say maybe: the number surely got the message.
     if (sent ? (!last.sent || last.time < time) : (!last.sent && last.time < time)) {
@@ -282,6 +284,12 @@ bool SendHistory::isEmpty() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return last_.isEmpty();
+}
+
+bool SendHistory::knows(const QString &number) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return numbers_.contains(oneField(number).toUtf8());
 }
 
 std::optional<SendHistory::Delivery> SendHistory::lastSent(const QString &number, const QByteArray &fingerprint) const

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <mutex>
@@ -45,6 +46,8 @@ public:
     // file alone.
     static QByteArray fingerprint(const QString &textAsSent, const QByteArray &fileDigest);
 
+    // Whether any message ever went to `number`: its message need not be looked up otherwise.
+    bool knows(const QString &number) const;
     // When `number` last got the message of this fingerprint; nullopt if never.
     std::optional<Delivery> lastSent(const QString &number, const QByteArray &fingerprint) const;
     // Appends a message: MaybeSent before it goes out, Sent once it surely has. From any thread.
@@ -75,4 +78,5 @@ private:
     // "number<tab>fingerprint" → the last time: 100,000 lines are read without a QString or
     // QDateTime made for each.
     QHash<QByteArray, Last> last_;
+    QSet<QByteArray> numbers_; // every number of last_'s keys
 };
