@@ -51,7 +51,7 @@ int runLongRunProcess(int argc, char **argv)
         QStringList numbers;
         for (int i = 0; i < count; ++i)
             numbers << QStringLiteral("62812%1").arg(100000 + i);
-        window.ui->listView->addItems(numbers);
+        addNumbers(*window.ui, numbers);
         window.ui->textEdit->setPlainText(QStringLiteral("long run"));
 
         std::vector<Sample> samples;

@@ -11,7 +11,7 @@
 #include "BenchPages.h"
 #include "FakeWebClient.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QSysInfo>
 
@@ -183,10 +183,14 @@ void addWindowRows(Table &table, const WindowFigures &w)
 
 void addHistoryRows(Table &table, const HistoryFigures &h)
 {
-    table.section("Send history of " + std::to_string(h.messages) + " messages");
+    table.section("Send history of " + std::to_string(h.messages) + " messages, each a customer's own bill");
     table.add({"Read at start (once)", "1", fixed(h.openMs), "", "ms", "", "", "", ""});
-    table.add({"Send Message's check of " + std::to_string(h.messages) + " numbers against it", "1", fixed(h.checkMs),
-               "", "ms", "", "", "≤ 200 ms", yesNo(h.checkMs >= 0 && h.checkMs <= 200)});
+    table.add({"Send Message's check of " + std::to_string(h.messages)
+                   + " customers against it (each one's message filled in and looked up)",
+               "1", fixed(h.checkMs), "", "ms", "", "", "≤ 200 ms", yesNo(h.checkMs >= 0 && h.checkMs <= 200)});
+    table.add({"The same list loaded again: all " + std::to_string(h.messages)
+                   + " marked \"got this message before\", until painted",
+               "1", fixed(h.markMs), "", "ms", "", "", "", ""});
     table.add({"One message recorded, on disk", "20", fixed(h.recordMs, 2), "", "ms", "", "", "", ""});
 }
 
@@ -215,7 +219,8 @@ int main(int argc, char *argv[])
     if (argc > 1 && std::strcmp(argv[1], "--long-run") == 0)
         return runLongRunProcess(argc, argv);
 
-    QCoreApplication application(argc, argv);
+    // A QApplication: the history's figures show marks in a list widget.
+    QApplication application(argc, argv);
     std::string markdownPath;
     SampleCounts counts;
     int startPairs = 15;

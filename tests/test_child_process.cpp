@@ -28,6 +28,14 @@ QStringList heldObjects(qint64 pid)
     return objects;
 }
 
+// Whether the process sits in its sleep: its loader and start-up have opened and closed
+// what they needed, so its descriptors no longer change.
+bool isAsleep(qint64 pid)
+{
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("nanosleep");
+}
+
 } // namespace
 
 class TestChildProcess : public QObject {
@@ -45,8 +53,9 @@ private slots:
         QVERIFY(ours.startsWith(QLatin1String("pipe:")));
 
         ChildProcess child("/bin/sleep", {"600"});
-        // Its standard input and outputs, once its loader has closed the libraries it read.
-        QTRY_COMPARE(heldObjects(child.id()).size(), 3);
+        // Its standard input and outputs, once its start-up has closed what it read.
+        QTRY_VERIFY(isAsleep(child.id()));
+        QCOMPARE(heldObjects(child.id()).size(), 3);
         QVERIFY(!heldObjects(child.id()).contains(ours));
         // The watchdog keeps only its own pipe, once it has closed the rest.
         const QList<qint64> helpers = childProcesses(QCoreApplication::applicationPid());

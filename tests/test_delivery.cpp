@@ -100,7 +100,7 @@ private slots:
         web.setChat("6281", delivered);
         web.setChat("6282", read);
         web.setChat("6283", oneTick);
-        ui.listView->addItems({"6281", "6282", "6283", "6284", "6285"});
+        addNumbers(ui, {"6281", "6282", "6283", "6284", "6285"});
         {
             // Stopped before the last: the journal stays, for the check to update.
             ClickWhen stop([&] { return web.taken().size() == 3 && web.events("message").size() == 3; },
@@ -158,7 +158,7 @@ private slots:
         Chat delivered;
         delivered.deliveredAfterMs = 0;
         web.setDefaultChat(delivered);
-        ui.listView->addItems({"6291", "6292"});
+        addNumbers(ui, {"6291", "6292"});
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         const QString report = reportPathIn(dialogText(ui));
         ui.pushButton_5->click(); // Clear
@@ -173,7 +173,7 @@ private slots:
     void stopChecking()
     {
         Ui_Form &ui = *window(QStringLiteral("Halo, dicek lagi")).ui;
-        ui.listView->addItems({"6301", "6302", "6303", "6304"});
+        addNumbers(ui, {"6301", "6302", "6303", "6304"});
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         const QString report = reportPathIn(dialogText(ui));
         // Chats that no longer show the message: each look waits its few seconds in vain.
@@ -218,7 +218,7 @@ private slots:
         if (delivered)
             chat.deliveredAfterMs = 0;
         web.setDefaultChat(chat);
-        ui.listView->addItems(numbers);
+        addNumbers(ui, numbers);
         if (knownBefore) {
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
             ui.textEdit->setPlainText(QStringLiteral("Promo %1, lagi").arg(first));
@@ -244,7 +244,7 @@ private slots:
         Chat never;
         never.takenAfterMs = -1;
         web.setChat("6401", never);
-        ui.listView->addItems({"6401", "6402", "6403"});
+        addNumbers(ui, {"6401", "6402", "6403"});
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         const QString told = dialogText(ui);
         QVERIFY2(told.startsWith(QStringLiteral("The send run stopped at entry 1 of 3 (6401): WhatsApp had not taken "

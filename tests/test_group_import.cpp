@@ -27,8 +27,8 @@ private slots:
 
     void init()
     {
-        ui().listView->clear();
-        ui().listView->addItem(QStringLiteral("kept"));
+        ui().clearlist();
+        addNumbers(ui(), {QStringLiteral("kept")});
         ui().error_dialog->hide();
     }
 

@@ -87,7 +87,7 @@ private slots:
         OpenWindow window(settings);
         Ui_Form &ui = *window.ui;
         qint64 driver = ui.driver->driverProcessId();
-        ui.listView->addItems({"6281", "6282"});
+        addNumbers(ui, {"6281", "6282"});
         ui.pushButton_2->click();
         QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
         QVERIFY(ui.isBusy());
@@ -121,7 +121,7 @@ private slots:
         Ui_Form &ui = *window.ui;
         ::kill(pid_t(ui.driver->driverProcessId()), SIGKILL); // the browser is gone
         qputenv("FAKE_DRIVER_HANG", "session");
-        ui.listView->addItems({"6281"});
+        addNumbers(ui, {"6281"});
         ui.pushButton_2->click();
         QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
         const QList<qint64> reopened = childProcesses(QCoreApplication::applicationPid());
@@ -142,7 +142,7 @@ private slots:
         OpenWindow window(OpenWindow::quickSettings(web));
         Ui_Form &ui = *window.ui;
         const qint64 driver = ui.driver->driverProcessId();
-        ui.listView->addItems({"6281", "6282"});
+        addNumbers(ui, {"6281", "6282"});
         ui.pushButton_2->click();
         QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
 

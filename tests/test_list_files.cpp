@@ -4,8 +4,10 @@
 #include "app/settings/SettingsFile.h"
 #include "app/window/EntryToolTip.h"
 #include "app/window/FileDialog.h"
+#include "app/window/ListCountryQuestion.h"
 #include "app/window/MissingValuesQuestion.h"
 #include "app/window/SettingsDialog.h"
+#include "app/window/TwoWayNumbersQuestion.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -24,7 +26,10 @@ class TestListFiles : public QObject {
     QTemporaryDir config;
     std::unique_ptr<OpenWindow> shared;
 
-    OpenWindow &sharedOne() { return sharedWindow(shared, OpenWindow::quickSettings(web)); }
+    OpenWindow &sharedOne(const QString &message = QStringLiteral("Hello"))
+    {
+        return sharedWindow(shared, OpenWindow::quickSettings(web), message);
+    }
 
     QString write(const QString &name, const QByteArray &bytes)
     {
@@ -44,6 +49,9 @@ private slots:
 
     void init() { web.clear(); }
 
+    // No country chosen here stays for the next case's window.
+    void cleanup() { QFile::remove(settingsfile::path()); }
+
     // The operator's country, chosen in Settings, reads the local numbers of the next list and
     // is kept for the next start; a code the phone number data does not know changes nothing.
     // A window of its own: the others read numbers as Indonesia's.
@@ -51,23 +59,61 @@ private slots:
     {
         OpenWindow window(OpenWindow::quickSettings(web));
         Ui_Form &ui = *window.ui;
-        const auto choose = [&](const QString &code) {
+        SettingsDialog *dialog = nullptr;
+        const auto type = [&](const QString &code) {
             ui.settingsButton->click();
-            SettingsDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = window.Form.findChild<SettingsDialog *>()) && dialog->isVisible());
             dialog->countryCode->clear();
             QTest::keyClicks(dialog->countryCode, code);
             dialog->accept();
-            QTRY_VERIFY(!window.Form.findChild<SettingsDialog *>());
         };
-        choose(QStringLiteral("gb"));
+        type(QStringLiteral("gb"));
+        QTRY_VERIFY(!window.Form.findChild<SettingsDialog *>());
         QCOMPARE(settingsfile::readCountry(), QStringLiteral("GB"));
-        choose(QStringLiteral("XX"));
+        // A code the phone number data does not know is refused, and said so: nothing is kept.
+        type(QStringLiteral("UK"));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->countryProblem->isVisible());
+        QCOMPARE(dialog->countryProblem->text(),
+                 QStringLiteral("UK is no country code the phone number data knows, so nothing was kept. The United "
+                                "Kingdom's is GB."));
+        dialog->reject();
+        QTRY_VERIFY(!window.Form.findChild<SettingsDialog *>());
         QCOMPARE(settingsfile::readCountry(), QStringLiteral("GB"));
         loadList(ui, write(QStringLiteral("london.txt"), "020 7946 0958\n0812-3456-789\n"));
         QCOMPARE(entriesOf(ui.listView), (QStringList{"442079460958", "448123456789"}));
-        ui.error_dialog->hide();
+        ui.error_dialog->clear();
+
+        // An Indonesian list read with Britain's country: asked, its local numbers are Indonesia's,
+        // and every entry shows the country it goes to.
+        ListCountryQuestion::setNextAnswer(true);
+        loadList(ui,
+                 write(QStringLiteral("jakarta.txt"),
+                       "+62 812 1111 2222\n+62 813 1111 3333\n+62 857 1234 5678\n0812-3456-7890\n"));
+        QCOMPARE(ListCountryQuestion::lastText(),
+                 QStringLiteral("Most numbers of this list with a country code are numbers of Indonesia (+62), and "
+                                "those written without one are valid numbers there. Read them as numbers of "
+                                "Indonesia, rather than of United Kingdom?"));
+        QCOMPARE(entriesOf(ui.listView),
+                 (QStringList{"+62 81211112222", "+62 81311113333", "+62 85712345678", "+62 81234567890"}));
+        QTRY_VERIFY(dialogText(ui).startsWith(QStringLiteral("4 numbers loaded; 4 go abroad: 4 to Indonesia (+62).")));
+        ui.error_dialog->clear();
         QVERIFY(QFile::remove(settingsfile::path()));
+    }
+
+    // Many operators' systems name another country than their lists': the first list read
+    // with the system's country says which it is, once.
+    void theSystemsCountryIsNamedAtTheFirstLoad()
+    {
+        Ui_Form &ui = *sharedOne().ui;
+        const QString notice = QStringLiteral("Numbers without a country code were read as numbers of Indonesia, the "
+                                              "country of this system's region. Settings sets another.");
+        loadList(ui, write(QStringLiteral("first.txt"), "0812-3456-789\n"));
+        QTRY_COMPARE(dialogText(ui), notice);
+        ui.error_dialog->clear();
+        loadList(ui, write(QStringLiteral("second.txt"), "0812-3456-789\n0813 1111 2222\n"));
+        QCOMPARE(entriesOf(ui.listView), (QStringList{"628123456789", "6281311112222"}));
+        QCOMPARE(dialogText(ui), QString());
     }
 
     void aSpreadsheetOfLocalNumbersGetsPersonalMessages_data()
@@ -186,6 +232,55 @@ private slots:
         QTRY_COMPARE(dialogText(ui), QStringLiteral("There is nothing to send: write a message or choose a file."));
         QVERIFY(!ui.isBusy());
         QVERIFY(web.requests().empty());
+    }
+
+    void numbersReadTwoWaysGoAsTheOperatorSays_data()
+    {
+        using Answer = TwoWayNumbersQuestion::Answer;
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("chats");
+        QTest::addRow("as Indonesia's") << int(
+            Answer::DefaultCountry) << QStringList{"6281234567890", "6282112345678", "81312345678", "6281211112222"};
+        QTest::addRow("as written") << int(Answer::AsWritten)
+                                    << QStringList{"81234567890", "82112345678", "81312345678", "6281211112222"};
+        QTest::addRow("left out") << int(Answer::LeaveOut) << QStringList{"81312345678", "6281211112222"};
+    }
+
+    // A list that settles nothing: half its numbers Japan's, half Indonesia's. The two that read
+    // both ways go only as the operator says, and never abroad unasked.
+    void numbersReadTwoWaysGoAsTheOperatorSays()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, chats);
+        Ui_Form &ui = *sharedOne(QStringLiteral("Hello, %1").arg(QLatin1String(QTest::currentDataTag()))).ui;
+        loadList(ui, write(QStringLiteral("mixed.txt"), "81234567890\n82112345678\n+81 3 1234 5678\n0812-1111-2222\n"));
+        QCOMPARE(entriesOf(ui.listView).mid(0, 2),
+                 (QStringList{"81234567890 (+81 or +62?)", "82112345678 (+82 or +62?)"}));
+        TwoWayNumbersQuestion::setNextAnswer(TwoWayNumbersQuestion::Answer(answer));
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QVERIFY2(TwoWayNumbersQuestion::lastText().contains(
+                     QStringLiteral("81234567890: +81234567890 (Japan) or +6281234567890 (Indonesia)")),
+                 qPrintable(TwoWayNumbersQuestion::lastText()));
+        QCOMPARE(chatsOpened(web), chats);
+    }
+
+    // "{Pesan}" with the field empty, or blank, has nothing to send to that person: they are
+    // left out before the run, and named; the others get theirs.
+    void aMessageThatComesOutEmptyIsLeftOutAndNamed()
+    {
+        Ui_Form &ui = *sharedOne(QStringLiteral("{Pesan}")).ui;
+        loadList(ui,
+                 write(QStringLiteral("pesan.csv"),
+                       "Nama;HP;Pesan\nBudi;0812-3456-789;Tagihan bulan ini\n"
+                       "Sari;0813 1111 2222;\nAdi;0857 1234 5678;   \n"));
+        ui.error_dialog->clear();
+        MissingValuesQuestion::setNextAnswer(Answer::SendEmpty);
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(dialogText(ui),
+                 QStringLiteral("The message comes out empty for 2 entries, so they were left out:\n"
+                                "6281311112222  Sari\n6285712345678  Adi"));
+        QCOMPARE(chatsOpened(web), QStringList{"628123456789"});
+        QCOMPARE(textsOf(web.events("message")), QStringList{"Tagihan bulan ini"});
     }
 };
 

@@ -60,7 +60,7 @@ class TestPacingRun : public QObject {
         pacing.breakAfter = 2;
         pacing.breakMinutes = minutes;
         ui().setPacing(pacing);
-        ui().listView->addItems({"6281", "6282", "6283"});
+        addNumbers(ui(), {"6281", "6282", "6283"});
         connect(&ui().controller(), &RunController::breakStarted, context.get(),
                 [&breakEnds](const QDateTime &until) { breakEnds = until; });
     }
@@ -135,7 +135,7 @@ private slots:
         pacing.breakMinutes = 0.002; // 0.12 to 0.18 s
         ui().setPacing(pacing);
         web.setChat("6282", Chat{-1});
-        ui().listView->addItems({"6281", "6282", "6283", "6284", "6285"});
+        addNumbers(ui(), {"6281", "6282", "6283", "6284", "6285"});
         const BreakTitles titles(window->Form);
         CoutCapture pauses;
         QVERIFY(clickAndWait(ui(), ui().pushButton_2));
@@ -193,7 +193,7 @@ private slots:
         settings.pacing.breakMinutes = 1;
         OpenWindow own(settings);
         Ui_Form &ui = *own.ui;
-        ui.listView->addItems({"6281", "6282", "6283"});
+        addNumbers(ui, {"6281", "6282", "6283"});
         QDateTime breakEnds;
         connect(&ui.controller(), &RunController::breakStarted, context.get(),
                 [&breakEnds](const QDateTime &until) { breakEnds = until; });
@@ -217,7 +217,7 @@ private slots:
         settings.pacing.dailyLimit = 2;
         auto own = std::make_unique<OpenWindow>(settings);
         Ui_Form &ui = *own->ui;
-        ui.listView->addItems({"6281", "6282", "6283"});
+        addNumbers(ui, {"6281", "6282", "6283"});
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282"}));
         QVERIFY(!chatRequested(web, "6283"));
@@ -248,7 +248,7 @@ private slots:
         settings.runsFolder = runs.path().toStdString();
         web.clear();
         OpenWindow later(settings);
-        later.ui->listView->addItems({"6287", "6288"});
+        addNumbers(*later.ui, {"6287", "6288"});
         QVERIFY(clickAndWait(*later.ui, later.ui->pushButton_2));
         QCOMPARE(phonesOf(web.events("message")), QStringList{"6287"});
         QVERIFY(!chatRequested(web, "6288"));

@@ -48,8 +48,8 @@ private slots:
 
     void init()
     {
-        ui->listView->clear();
-        ui->listView->addItems({"earlier 1", "earlier 2"});
+        ui->clearlist();
+        addNumbers(*ui, {"earlier 1", "earlier 2"});
         ui->error_dialog->hide();
         QTextCodec::setCodecForLocale(nullptr);
     }
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(ui->listView->item(ui->listView->count() - 1)->text(),
                  QStringLiteral("62812%1").arg(10000000 + ui->listView->count() - 1));
         QVERIFY(!ui->error_dialog->isVisible());
-        ui->listView->clear();
+        ui->clearlist();
     }
 
     // Whatever the reading thread meets becomes a message, and the program goes on. A text of
@@ -151,8 +151,8 @@ private slots:
 
     void clearAndDoubleClick()
     {
-        ui->listView->clear();
-        ui->listView->addItems({"first", "second", "third"});
+        ui->clearlist();
+        addNumbers(*ui, {"first", "second", "third"});
         emit ui->listView->itemDoubleClicked(ui->listView->item(1));
         QCOMPARE(entriesOf(ui->listView), (QStringList{"first", "third"}));
         ui->pushButton_5->click();

@@ -14,6 +14,9 @@ private slots:
     void readsNumbers();
     void tellsColumnsApart_data();
     void tellsColumnsApart();
+    void theListSettlesTwoWayNumbers_data();
+    void theListSettlesTwoWayNumbers();
+    void aListOfAnotherCountryIsNoticed();
     void mergesDuplicates();
     void groupAddsOnlyNewNumbers();
     void fillsPlaceholders_data();
@@ -25,7 +28,8 @@ void TestRecipients::readsNumbers_data()
 {
     QTest::addColumn<QString>("country");
     QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("digits"); // empty: refused
+    // Empty: refused; "abroad|home": valid two ways, the list or the operator settles which.
+    QTest::addColumn<QString>("digits");
     QTest::addColumn<QString>("warning"); // a part of it; empty: none
 
     // Today's lists, written with the country code, go as they are whatever the country.
@@ -88,15 +92,47 @@ void TestRecipients::readsNumbers_data()
                                 << "0151 23456789"
                                 << "4915123456789"
                                 << "";
-    // Valid both ways: the international reading, and a warning with both.
+    // Valid both ways as different numbers: neither is taken on its own.
     QTest::newRow("DE, both ways") << "DE"
                                    << "4915123456789"
-                                   << "4915123456789"
-                                   << "+494915123456789";
+                                   << "4915123456789|494915123456789"
+                                   << "";
     QTest::newRow("US, both ways") << "US"
                                    << "(201) 555-0123"
-                                   << "2015550123"
-                                   << "+12015550123";
+                                   << "2015550123|12015550123"
+                                   << "";
+    // Excel drops the leading 0 of a number typed into a number cell: 0812-3456-7890 is kept as
+    // 81234567890, also a valid Japanese number; 0821… likewise a Korean one.
+    QTest::newRow("ID, a dropped 0, also Japan's") << "ID"
+                                                   << "81234567890"
+                                                   << "81234567890|6281234567890"
+                                                   << "";
+    QTest::newRow("ID, a dropped 0, also Korea's") << "ID"
+                                                   << "82112345678"
+                                                   << "82112345678|6282112345678"
+                                                   << "";
+    // The same number both ways: that number.
+    QTest::newRow("ID, its own code") << "ID"
+                                      << "628123456789"
+                                      << "628123456789"
+                                      << "";
+    // A national 0 in brackets after the country code is no part of the number.
+    QTest::newRow("+62 (0)812") << "US"
+                                << "+62 (0)812 0000 0091"
+                                << "6281200000091"
+                                << "";
+    QTest::newRow("+49 (0)171") << "ID"
+                                << "+49 (0)171 1234567"
+                                << "491711234567"
+                                << "";
+    QTest::newRow("+44 (0)7911") << "ID"
+                                 << "+44 (0)7911 123456"
+                                 << "447911123456"
+                                 << "";
+    QTest::newRow("00 and a bracketed 0") << "ID"
+                                          << "0049 (0)171 1234567"
+                                          << "491711234567"
+                                          << "";
     // Possible, but not in the library's data: sent, with a warning.
     QTest::newRow("GB, unknown range") << "GB"
                                        << "07700 900123"
@@ -147,7 +183,8 @@ void TestRecipients::readsNumbers()
     QFETCH(QString, digits);
     QFETCH(QString, warning);
     const PhoneReading reading = readPhoneNumber(entry, country);
-    QCOMPARE(reading.digits, digits);
+    const QString twoWays = reading.abroad.isEmpty() ? QString() : reading.abroad + QLatin1Char('|') + reading.home;
+    QCOMPARE(reading.unsettled() ? twoWays : reading.digits, digits);
     QCOMPARE(reading.refused(), digits.isEmpty());
     if (reading.refused())
         QVERIFY(reading.warning.isEmpty());
@@ -183,6 +220,31 @@ void TestRecipients::tellsColumnsApart_data()
     QTest::newRow("one column, no header")
         << QVector<QStringList>{{"6281234567890"}, {"0812-3456-789"}} << QStringList{}
         << QStringList{"6281234567890", "628123456789"} << QStringList{"", ""};
+    // The known words inside a longer header, after a column of codes that could be numbers.
+    QTest::newRow("No. WhatsApp") << QVector<QStringList>{{"Kode", "No. WhatsApp"}, {"1234567", "0812-3456-789"}}
+                                  << QStringList{"Kode", "No. WhatsApp"} << QStringList{"628123456789"}
+                                  << QStringList{""};
+    QTest::newRow("Nomor WhatsApp") << QVector<QStringList>{{"Kode", "Nomor WhatsApp"}, {"1234567", "0812-3456-789"}}
+                                    << QStringList{"Kode", "Nomor WhatsApp"} << QStringList{"628123456789"}
+                                    << QStringList{""};
+    // Two columns named like a number's: the one whose cells are phone numbers.
+    QTest::newRow("Nomor Pelanggan before No HP")
+        << QVector<QStringList>{{"Nomor Pelanggan", "Nama", "No HP"},
+                                {"1000234", "Budi", "0812-3456-789"},
+                                {"1000235", "Sari", "0813 1111 2222"}}
+        << QStringList{"Nomor Pelanggan", "Nama", "No HP"} << QStringList{"628123456789", "6281311112222"}
+        << QStringList{"Budi", "Sari"};
+    // No word names it: the column of valid numbers, not an earlier one of ids or amounts.
+    QTest::newRow("ids and amounts before the numbers")
+        << QVector<QStringList>{{"Kode", "Tagihan", "Kontak"},
+                                {"1234567", "15000000", "0812-3456-789"},
+                                {"1234568", "250000000", "0813 1111 2222"}}
+        << QStringList{"Kode", "Tagihan", "Kontak"} << QStringList{"628123456789", "6281311112222"}
+        << QStringList{"", ""};
+    // A first row that is a person without a number is data, not a header.
+    QTest::newRow("no header, the first number blank")
+        << QVector<QStringList>{{"Budi", ""}, {"Sari", "081311112222"}, {"Adi", "0857 1234 5678"}} << QStringList{}
+        << QStringList{"6281311112222", "6285712345678"} << QStringList{"", ""};
     // A row without a number is no entry; one that is no number stays, refused.
     QTest::newRow("blank and refused cells")
         << QVector<QStringList>{{"Name", "Phone"}, {"Budi", ""}, {"Sari", "tanya dulu"}, {"Adi", "0812-3456-789"}}
@@ -206,6 +268,61 @@ void TestRecipients::tellsColumnsApart()
     }
     QCOMPARE(gotNumbers, numbers);
     QCOMPARE(gotNames, names);
+}
+
+void TestRecipients::theListSettlesTwoWayNumbers_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("numbers"); // "?" for an entry left to the operator
+    QTest::addColumn<QString>("told"); // a part of the load's message
+
+    // Three quarters and more of the settled entries are Indonesian: the dropped zeros are too.
+    QTest::newRow("an Indonesian list with dropped zeros")
+        << QStringList{"0812-1111-2222", "+62 813 1111 3333", "6285712345678", "81234567890", "82112345678"}
+        << QStringList{"6281211112222", "6281311113333", "6285712345678", "6281234567890", "6282112345678"}
+        << "5 numbers loaded.";
+    // A Japanese list: its numbers are Japan's.
+    QTest::newRow("a Japanese list") << QStringList{"+81 3 1234 5678", "+81 3 1234 5679", "+81 3 1234 5670",
+                                                    "81234567890"}
+                                     << QStringList{"81312345678", "81312345679", "81312345670", "81234567890"}
+                                     << "4 numbers loaded; 4 go abroad: 4 to Japan (+81).";
+    // Half and half: the list says nothing, so the operator is asked; never abroad on a guess.
+    QTest::newRow("a list that settles nothing")
+        << QStringList{"81234567890", "82112345678", "+81 3 1234 5678", "0812-1111-2222"}
+        << QStringList{"?", "?", "81312345678", "6281211112222"}
+        << "2 read as two different numbers, and Send Message asks which (see the list)";
+}
+
+void TestRecipients::theListSettlesTwoWayNumbers()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, told);
+    const RecipientList list = recipientsOfLines(lines, QStringLiteral("ID"));
+    QStringList got;
+    for (const Recipient &entry : list.entries)
+        got << (entry.phone.unsettled() ? QStringLiteral("?") : entry.phone.digits);
+    QCOMPARE(got, numbers);
+    QVERIFY2(list.summary().contains(told), qPrintable(list.summary()));
+}
+
+// An Indonesian list on a system whose region is the United States: the load offers to read
+// its numbers without a country code as Indonesia's; so read, they are.
+void TestRecipients::aListOfAnotherCountryIsNoticed()
+{
+    const QStringList lines{"+62 812 1111 2222", "+62 813 1111 3333", "+62 857 1234 5678", "0812-3456-7890",
+                            "8123456789"};
+    const RecipientList asUs = recipientsOfLines(lines, QStringLiteral("US"));
+    QCOMPARE(asUs.suggestedCountry, QStringLiteral("ID"));
+    const RecipientList asId = recipientsOfLines(lines, asUs.suggestedCountry);
+    QCOMPARE(asId.suggestedCountry, QString());
+    QStringList numbers;
+    for (const Recipient &entry : asId.entries)
+        numbers << entry.phone.digits;
+    QCOMPARE(numbers,
+             (QStringList{"6281211112222", "6281311113333", "6285712345678", "6281234567890", "628123456789"}));
+    // A list of the default country's own numbers asks nothing.
+    QCOMPARE(recipientsOfLines(lines, QStringLiteral("ID")).suggestedCountry, QString());
 }
 
 void TestRecipients::mergesDuplicates()

@@ -230,7 +230,7 @@ private slots:
             ::kill(pid_t(oldDriver), SIGKILL);
             QTRY_VERIFY(commandLine(oldDriver).isEmpty());
         }
-        ui.listView->addItems({"6281", "6282"});
+        addNumbers(ui, {"6281", "6282"});
         ui.textEdit->setPlainText(QStringLiteral("after the restart"));
         ui.uploadF = false;
 
@@ -255,7 +255,7 @@ private slots:
         OpenWindow window(OpenWindow::quickSettings(web));
         Ui_Form &ui = *window.ui;
         killBrowser(ui);
-        ui.listView->addItems({"6281"});
+        addNumbers(ui, {"6281"});
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", pathWithoutChromedriver());
         const bool ended = clickAndWait(ui, ui.pushButton_2);
@@ -280,7 +280,7 @@ private slots:
     {
         OpenWindow window(OpenWindow::quickSettings(web));
         Ui_Form &ui = *window.ui;
-        ui.listView->addItems({"6281", "6282", "6283"});
+        addNumbers(ui, {"6281", "6282", "6283"});
         const qint64 driver = ui.driver->driverProcessId();
         {
             DoWhen killer([&] { return !web.events("message").empty(); }, [&] { ::kill(pid_t(driver), SIGKILL); });
@@ -364,9 +364,12 @@ private slots:
         Settings settings = OpenWindow::quickSettings(web);
         settings.baseAddress = "data:text/html;charset=utf-8," + page::percentEncode(FakeWebClient::chatPageHtml({}));
         Ui_Form &ui = *sharedWindow(dataPage, settings).ui;
-        const QString message = QString::fromUtf8("ab cd é\n").repeated(length / 8 + 1).left(length);
+        ui.driver->navigate(settings.baseAddress); // a fresh page: nothing the row before sent
+
+        // Ending in a letter: what goes out is trimmed of blanks at its ends.
+        const QString message = QString::fromUtf8("ab cd é\n").repeated(length / 8 + 1).left(length - 1) + 'x';
         ui.textEdit->setPlainText(message);
-        ui.listView->addItems({"6281", "6282"});
+        addNumbers(ui, {"6281", "6282"});
         CoutCapture capture;
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
 
@@ -408,7 +411,7 @@ private slots:
         OpenWindow &window = sharedWindow(quick, OpenWindow::quickSettings(web));
         Ui_Form &ui = *window.ui;
         web.setChat("6289", FakeWebClient::Chat{-1});
-        ui.listView->addItems({"6281555", "6289"});
+        addNumbers(ui, {"6281555", "6289"});
         ui.textEdit->setPlainText(QStringLiteral("secret words"));
         QTemporaryDir files;
         const QString attachment = files.filePath(QStringLiteral("secret-file.txt"));

@@ -185,7 +185,7 @@ private slots:
         Ui_Form &ui = *window.ui;
         // Read at start, written at the first message: by then a folder stands in its place.
         QVERIFY(QDir(ownRuns.path()).mkdir(QStringLiteral("history.tsv")));
-        ui.listView->addItems({"6281211110006", "6281211110007"});
+        addNumbers(ui, {"6281211110006", "6281211110007"});
         // Nothing goes out that the history has not noted first.
         QCOMPARE(sendNow(ui), QStringList{});
         QCOMPARE(marksOf(ui), (QStringList{"Not reached", "Not reached"}));

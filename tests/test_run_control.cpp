@@ -124,7 +124,7 @@ private slots:
             ui.uploadF = true;
             ui.openFiles2 = path;
         }
-        ui.listView->addItems({"6281", "6282"});
+        addNumbers(ui, {"6281", "6282"});
 
         CoutCapture pauses;
         const std::map<QString, std::function<bool()>> readyWhen = {
@@ -156,7 +156,7 @@ private slots:
         OpenWindow window(pausing(120.0));
         Ui_Form &ui = *window.ui;
         web.setChat("6282", Chat{-1});
-        ui.listView->addItems({"6281", "6282", "6283"});
+        addNumbers(ui, {"6281", "6282", "6283"});
         QStringList seenDuring;
         ClickWhen look(
             [&] {
@@ -194,7 +194,7 @@ private slots:
         OpenWindow &window = quickWindow(0.05);
         Ui_Form &ui = *window.ui;
         web.setChat("6282", Chat{-1});
-        ui.listView->addItems({"6281", "6282", "6283"});
+        addNumbers(ui, {"6281", "6282", "6283"});
         const QStringList titles = titlesWhile(window.Form, [&] { QVERIFY(clickAndWait(ui, ui.pushButton_2)); });
         QCOMPARE(titles,
                  (QStringList{QString::fromUtf8("Quenvara — sending 1 of 3, 0 skipped"),
@@ -212,7 +212,7 @@ private slots:
         window.Form.raise();
         window.Form.activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&window.Form));
-        ui.listView->addItems({"6281", "6282"});
+        addNumbers(ui, {"6281", "6282"});
         const QPoint send = screenCentre(ui.pushButton_2);
         const QPoint load = screenCentre(ui.pushButton);
         const QPoint clear = screenCentre(ui.pushButton_5);
@@ -259,7 +259,7 @@ private slots:
         QFETCH(QStringList, secondRun);
         OpenWindow &window = quickWindow(1.0); // time enough to stop between two numbers
         Ui_Form &ui = *window.ui;
-        ui.listView->addItems({"6281", "6282", "6283", "6284"});
+        addNumbers(ui, {"6281", "6282", "6283", "6284"});
         {
             ClickWhen stop([&] { return web.events("message").size() == 2; }, ui.pushButton_2);
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
@@ -285,7 +285,7 @@ private slots:
         OpenWindow &window = quickWindow(0.05);
         Ui_Form &ui = *window.ui;
         web.setChat("6282", Chat{-1});
-        ui.listView->addItems({"6281", "6282", "6283"});
+        addNumbers(ui, {"6281", "6282", "6283"});
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(tooltips(ui), (QStringList{"Sent", "Skipped: not ready within 3 s", "Sent"}));
         QCOMPARE(entriesOf(ui.listView), (QStringList{"6281", "6282", "6283"})); // texts unchanged
@@ -316,13 +316,13 @@ private slots:
         OpenWindow &window = quickWindow(0.05);
         Ui_Form &ui = *window.ui;
         web.setChat("6282", Chat{-1});
-        ui.listView->addItems({"6281", "6282"});
+        addNumbers(ui, {"6281", "6282"});
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(tooltips(ui).size(), 2);
 
         if (change == QLatin1String("clear")) {
             ui.pushButton_5->click();
-            ui.listView->addItems({"6283", "6282"}); // 6281 would be marked by the send history
+            addNumbers(ui, {"6283", "6282"}); // 6281 would be marked by the send history
         } else if (change == QLatin1String("load")) {
             const QString path = files.filePath(QStringLiteral("numbers.txt"));
             QFile file(path);
@@ -373,14 +373,14 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("leaflet") == 7);
             ui.uploadF = true;
             ui.openFiles2 = path;
-            ui.listView->addItems({"6281", "6282", "6283"});
+            addNumbers(ui, {"6281", "6282", "6283"});
             DoWhen kill([&] { return web.events("file").size() == 2; }, [&] { killBrowser(ui); });
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
             QVERIFY2(dialogText(ui).contains(QStringLiteral("It may have got the file or the message")),
                      qPrintable(dialogText(ui)));
             ui.uploadF = false; // the second run: messages only, to see who gets one
         } else if (fault == QLatin1String("failed reopen")) {
-            ui.listView->addItems({"6281", "6282", "6283", "6284"});
+            addNumbers(ui, {"6281", "6282", "6283", "6284"});
             {
                 ClickWhen stop([&] { return web.events("message").size() == 2; }, ui.pushButton_2);
                 QVERIFY(clickAndWait(ui, ui.pushButton_2));
@@ -396,7 +396,7 @@ private slots:
             QVERIFY2(dialogText(ui).contains(QStringLiteral("could not open the browser again")),
                      qPrintable(dialogText(ui)));
         } else {
-            ui.listView->addItems({"6281", "6282"});
+            addNumbers(ui, {"6281", "6282"});
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
             ui.driver->navigate(web.baseAddress()
                                 + "/group?header=" + QUrl::toPercentEncoding("+62 812-1111-0003").toStdString());
@@ -418,7 +418,7 @@ private slots:
         OpenWindow &window = quickWindow(1.0);
         Ui_Form &ui = *window.ui;
         web.setChat("6282", Chat{-1});
-        ui.listView->addItems({"6281", "6282", "6283", "6284"});
+        addNumbers(ui, {"6281", "6282", "6283", "6284"});
         CoutCapture pauses;
         {
             // Stopped in the third number's pause: the skipped second had none.
@@ -460,7 +460,7 @@ private slots:
         OpenWindow window(pausing(4.0));
         Ui_Form &ui = *window.ui;
         QVERIFY(QTest::qWaitForWindowExposed(&window.Form));
-        ui.listView->addItems({"6281", "6282"});
+        addNumbers(ui, {"6281", "6282"});
         CoutCapture pauses;
         ui.pushButton_2->click();
         QTRY_VERIFY_WITH_TIMEOUT(!pauses.text().empty(), 20000);
@@ -482,7 +482,7 @@ private slots:
     {
         OpenWindow window(pausing(1.0)); // time enough to close between two numbers
         Ui_Form &ui = *window.ui;
-        ui.listView->addItems({"6281", "6282", "6283", "6284"});
+        addNumbers(ui, {"6281", "6282", "6283", "6284"});
         const qint64 driver = ui.driver->driverProcessId();
         ClickWhen close([&] { return web.events("message").size() == 2; }, ui.quit);
         QMetaObject::invokeMethod(ui.pushButton_2, "click", Qt::QueuedConnection);

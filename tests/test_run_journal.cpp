@@ -2,9 +2,9 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
-#include "app/run/EntryMarks.h"
 #include "app/run/Journal.h"
 #include "app/run/JournalKeeper.h"
+#include "app/run/ListEntries.h"
 #include "app/run/RunReportFile.h"
 #include "app/window/FileDialog.h"
 #include "app/window/ResumeQuestion.h"
@@ -36,13 +36,13 @@ struct NextStart {
     {
         Settings settings;
         settings.runsFolder = runs.toStdString();
-        JournalKeeper keeper(settings, &list, marks);
+        JournalKeeper keeper(settings, entries);
         QObject::connect(&keeper, &JournalKeeper::message, [this](const QString &text) { told = text; });
-        state = keeper.restore();
+        state = keeper.restore(QStringLiteral("ID"));
     }
 
     QListWidget list;
-    EntryMarks marks{&list};
+    ListEntries entries{&list};
     std::optional<RunState> state;
     QString told;
 };
@@ -144,6 +144,35 @@ private slots:
         QCOMPARE(phonesOf(web.events("file")), withFile ? secondRun : QStringList{});
         // A finished run ends the journal: the start after it restores nothing.
         QVERIFY(!QFile::exists(QDir(runs.path()).filePath(QStringLiteral("journal.jsonl"))));
+
+        // Loaded again, as on another day: the history marks every number that got the message,
+        // the one the crash left in doubt among them, and Continue sends to none.
+        loadList(ui, writeFile(files, QStringLiteral("again.txt"), kNumbers.join(QLatin1Char('\n')).toUtf8()));
+        QCOMPARE(marksOf(ui), (QStringList{"Sent", "Sent", "Sent"}));
+        web.clear();
+        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Continue);
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QCOMPARE(chatsOpened(web), QStringList{});
+    }
+
+    // A journal of an older version kept numbers as the list wrote them: they are read as a
+    // loaded list's are, and entries of one number merged, the run's rows with them.
+    void anOlderJournalsNumbersAreReadAsToday()
+    {
+        QTemporaryDir runs;
+        QVERIFY(QFile::setPermissions(runs.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        writeFile(runs, QStringLiteral("journal.jsonl"),
+                  R"({"kind":"quenvara send run journal","version":1,"message":"Hello","attachment":"",)"
+                  R"("run":[0,1,2],"report":"","headers":[],"entries":[)"
+                  R"(["+62 812-3456-789","sent","","2026-12-15T10:00:00+07:00","+62 812-3456-789","",[],"",""],)"
+                  R"(["0812 3456 789","not reached","","","0812 3456 789","",[],"",""],)"
+                  R"(["6281311112222","not reached","","","6281311112222","",[],"",""]]})"
+                  "\n");
+        const NextStart next(runs.path());
+        QVERIFY(next.state);
+        QCOMPARE(entriesOf(&next.list), (QStringList{"628123456789", "6281311112222"}));
+        QCOMPARE(marksOf(&next.list), (QStringList{"Sent", "Not reached"}));
+        QCOMPARE(next.state->runRows, (QList<int>{0, 1}));
     }
 
     void aRestoreTrustsNoPathOfTheJournal_data()
@@ -217,7 +246,7 @@ private slots:
     {
         OpenWindow &window = sharedOne();
         Ui_Form &ui = *window.ui;
-        ui.listView->addItems({"6281", "6282"});
+        addNumbers(ui, {"6281", "6282"});
         web.setChat("6282", FakeWebClient::Chat{-1});
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         web.setChat("6282", FakeWebClient::Chat{});
@@ -258,6 +287,9 @@ private slots:
                                  << QStringList{"Sent", "Not reached", "Not reached"};
         QTest::addRow("Clear closes it") << "clear" << QStringList{} << QStringList{};
         QTest::addRow("Load Number closes it") << "load" << QStringList{} << QStringList{};
+        // A file that yields no entries is refused: the list, its marks and the journal stay.
+        QTest::addRow("a header-only file is refused") << "load header only" << QStringList{"6281", "6282", "6283"}
+                                                       << QStringList{"Sent", "Not reached", "Not reached"};
         QTest::addRow("a removal is written") << "remove" << QStringList{"6281", "6283"}
                                               << QStringList{"Sent", "Not reached"};
         QTest::addRow("a group import is written") << "group" << QStringList{"6281", "6282", "6283", "628123456789"}
@@ -272,7 +304,7 @@ private slots:
         QFETCH(QStringList, marks);
         OpenWindow &window = sharedOne();
         Ui_Form &ui = *window.ui;
-        ui.listView->addItems({"6281", "6282", "6283"});
+        addNumbers(ui, {"6281", "6282", "6283"});
         {
             ClickWhen stop([&] { return web.events("message").size() == 1; }, ui.pushButton_2);
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
@@ -284,6 +316,10 @@ private slots:
         } else if (change == QLatin1String("load")) {
             loadList(ui, writeFile(files, QStringLiteral("numbers.txt"), "6281211110005\n"));
             QCOMPARE(entriesOf(ui.listView), QStringList{"6281211110005"});
+        } else if (change == QLatin1String("load header only")) {
+            loadList(ui, writeFile(files, QStringLiteral("header.csv"), "Nama;No HP;Kota\r\n"));
+            QTRY_VERIFY2(dialogText(ui).contains(QStringLiteral("only a header")), qPrintable(dialogText(ui)));
+            QCOMPARE(entriesOf(ui.listView), (QStringList{"6281", "6282", "6283"}));
         } else if (change == QLatin1String("remove")) {
             emit ui.listView->itemDoubleClicked(ui.listView->item(1));
         } else if (change == QLatin1String("group")) {

@@ -48,8 +48,8 @@ class TestSendRun : public QObject {
 
     void setList(const QStringList &entries)
     {
-        ui().listView->clear();
-        ui().listView->addItems(entries);
+        ui().clearlist();
+        addNumbers(ui(), entries);
     }
 
     std::string send()
@@ -241,7 +241,7 @@ private slots:
     {
         OpenWindow real(OpenWindow::realSettings(web));
         web.setChat("6289", Chat{-1});
-        real.ui->listView->addItems({"6281", "6282", "6289"});
+        addNumbers(*real.ui, {"6281", "6282", "6289"});
         real.ui->textEdit->setPlainText(QStringLiteral("real pacing"));
         QElapsedTimer timer;
         timer.start();
@@ -275,7 +275,7 @@ private slots:
         settings.chatTimeout = 120.0;
         OpenWindow own(settings);
         Ui_Form &ui = *own.ui;
-        ui.listView->addItems({"6281", "6282", "6283"});
+        addNumbers(ui, {"6281", "6282", "6283"});
         const qint64 driverPid = ui.driver->driverProcessId();
         // Close the browser while the second chat opens, as an operator might. That chat never
         // becomes ready, so nothing can have gone to it before the browser is gone.

@@ -351,7 +351,7 @@ private slots:
         QFETCH(QByteArray, firstSheetTarget);
         QFETCH(QString, fileName);
         const QString path = write(fileName, zip(workbook(firstSheetTarget, listRows(), otherRows())));
-        const Table table = readXlsxFile(path);
+        const CellTable table = readXlsxFile(path);
         QCOMPARE(table.rows, listCells());
         QCOMPARE(table.notes, QStringList());
     }
@@ -517,7 +517,7 @@ private slots:
         book.firstState = firstState;
         book.firstRows = firstRows;
         book.otherRows = otherRows;
-        const Table table = readXlsxFile(write(QStringLiteral("cases.xlsx"), zip(workbook(book))));
+        const CellTable table = readXlsxFile(write(QStringLiteral("cases.xlsx"), zip(workbook(book))));
         QCOMPARE(table.rows, rows);
         QCOMPARE(table.notes, notes);
     }
@@ -581,7 +581,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, cause);
         try {
-            const Table table = readXlsxFile(path);
+            const CellTable table = readXlsxFile(path);
             QFAIL(qPrintable(QStringLiteral("read %1 rows").arg(table.rows.size())));
         } catch (const NumbersFileError &error) {
             const QString message = QString::fromStdString(error.what());

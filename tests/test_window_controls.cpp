@@ -42,7 +42,7 @@ private slots:
         QStringList entries;
         for (int n = 0; n < 100; ++n)
             entries << QString::number(6281000 + n);
-        ui.listView->addItems(entries);
+        addNumbers(ui, entries);
         ui.settingsButton->click();
         SettingsDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = window.Form.findChild<SettingsDialog *>()) && dialog->isVisible());
@@ -101,7 +101,7 @@ private slots:
         qunsetenv("FAKE_DRIVER_WAIT_MS");
         Ui_Form &ui = *window.ui;
         const QStringList entries{"6281", "6282", "6283"};
-        ui.listView->addItems(entries);
+        addNumbers(ui, entries);
         QVERIFY(QTest::qWaitForWindowExposed(&window.Form));
 
         bool triedDuring = false;
@@ -143,7 +143,7 @@ private slots:
         qunsetenv("FAKE_DRIVER_WAITS");
         qunsetenv("FAKE_DRIVER_LOG");
         Ui_Form &ui = *window.ui;
-        ui.listView->addItems({"6281", "6282"});
+        addNumbers(ui, {"6281", "6282"});
 
         int waitsAtStop = -1;
         ClickWhen stop(

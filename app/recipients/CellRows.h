@@ -9,7 +9,7 @@ using CellRows = QVector<QStringList>;
 
 // A table as a reader found it, and what the reader found worth telling the operator (a formula
 // that was never calculated, say), one sentence a note.
-struct Table {
+struct CellTable {
     CellRows rows;
     QStringList notes;
 };

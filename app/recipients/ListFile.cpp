@@ -29,7 +29,7 @@ RecipientList readListFile(const QString &path, const QString &country)
     const QString suffix = QFileInfo(path).suffix().toLower();
     RecipientList list;
     if (suffix == QLatin1String("csv") || suffix == QLatin1String("xlsx")) {
-        const Table table = suffix == QLatin1String("csv") ? Table{readCsvFile(path), {}} : readXlsxFile(path);
+        const CellTable table = suffix == QLatin1String("csv") ? CellTable{readCsvFile(path), {}} : readXlsxFile(path);
         list = recipientsOfTable(table.rows, country);
         list.notes = table.notes;
         if (list.entries.isEmpty())

@@ -46,6 +46,12 @@ bool MessageTemplate::hasPlaceholders() const
     return std::any_of(pieces_.begin(), pieces_.end(), [](const Piece &piece) { return piece.placeholder; });
 }
 
+bool MessageTemplate::isBlank() const
+{
+    return std::all_of(pieces_.begin(), pieces_.end(),
+                       [](const Piece &piece) { return !piece.placeholder && piece.text.trimmed().isEmpty(); });
+}
+
 int MessageTemplate::columnOf(const QString &name, const QStringList &headers)
 {
     const QString wanted = key(name);

@@ -15,6 +15,8 @@ public:
 
     // Whether the message names any placeholder.
     bool hasPlaceholders() const;
+    // Whether it holds nothing but blanks: nothing of it goes out to anyone.
+    bool isBlank() const;
     // The placeholders (as written, trimmed) that name none of `headers`, each once.
     QStringList unknownNames(const QStringList &headers) const;
     // Whether `fields` (aligned with `headers`) has a value for every placeholder.

@@ -1,6 +1,7 @@
 #include "app/recipients/PhoneNumber.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -18,24 +19,37 @@ QString tr(const char *text)
     return QCoreApplication::translate("PhoneNumber", text);
 }
 
-// The entry's digits in ASCII, "+" for an international start, or nothing when a character
-// is neither a digit nor formatting.
-bool plainDigits(const QString &entry, std::string &digits, bool &international)
+// An entry in ASCII: `text` keeps its formatting for the library's parser, `digits` holds the
+// digits alone; `international` says that it starts with "+" or "00" ("00" is then a "+" in
+// `text`). False when a character is neither a digit nor formatting.
+bool normalized(const QString &entry, std::string &text, std::string &digits, bool &international)
 {
+    text.clear();
     digits.clear();
+    text.reserve(size_t(entry.size()));
     digits.reserve(size_t(entry.size()));
     international = false;
     for (const QChar c : entry) {
         if (c.isDigit()) {
-            digits += char('0' + c.digitValue()); // fullwidth and other scripts' digits too
+            const char digit = char('0' + c.digitValue()); // fullwidth and other scripts' digits too
+            digits += digit;
+            text += digit;
         } else if (c == QLatin1Char('+') && digits.empty() && !international) {
             international = true;
-        } else if (!(c.isSpace() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('/')
-                     || c == QLatin1Char('(') || c == QLatin1Char(')'))) {
+            text += '+';
+        } else if (c.isSpace()) {
+            text += ' ';
+        } else if (c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('(')
+                   || c == QLatin1Char(')')) {
+            text += char(c.unicode());
+        } else {
             return false;
         }
     }
     if (!international && digits.rfind("00", 0) == 0) {
+        // The two zeros are the first two digits of the text: "+" stands for them.
+        const size_t first = text.find('0');
+        text.replace(first, text.find('0', first + 1) - first + 1, "+");
         digits.erase(0, 2);
         international = true;
     }
@@ -47,6 +61,8 @@ struct Reading {
     bool possible = false;
     bool valid = false;
     std::string e164; // without the "+"
+    std::string region;
+    int code = 0;
     PhoneNumberUtil::ValidationResult why = PhoneNumberUtil::INVALID_LENGTH;
 };
 
@@ -56,6 +72,7 @@ Reading judge(const PhoneNumber &number)
     const PhoneNumberUtil &util = *PhoneNumberUtil::GetInstance();
     Reading reading;
     reading.parsed = true;
+    reading.code = number.country_code();
     reading.why = util.IsPossibleNumberWithReason(number);
     reading.possible = reading.why == PhoneNumberUtil::IS_POSSIBLE;
     if (!reading.possible)
@@ -63,14 +80,19 @@ Reading judge(const PhoneNumber &number)
     reading.valid = util.IsValidNumber(number);
     util.Format(number, PhoneNumberUtil::E164, &reading.e164);
     reading.e164.erase(0, 1);
+    if (reading.valid)
+        util.GetRegionCodeForNumber(number, &reading.region);
+    else
+        util.GetRegionCodeForCountryCode(reading.code, &reading.region);
     return reading;
 }
 
-// `digits` read as a national number of `region`.
-Reading readNational(const std::string &digits, const std::string &region)
+// `text` read by the library's parser, as a national number of `region` unless it starts with
+// "+" ("ZZ" for none).
+Reading parsed(const std::string &text, const std::string &region)
 {
     PhoneNumber number;
-    if (PhoneNumberUtil::GetInstance()->Parse(digits, region, &number) != PhoneNumberUtil::NO_PARSING_ERROR)
+    if (PhoneNumberUtil::GetInstance()->Parse(text, region, &number) != PhoneNumberUtil::NO_PARSING_ERROR)
         return {};
     return judge(number);
 }
@@ -108,11 +130,6 @@ Reading readInternational(const std::string &digits)
     return {};
 }
 
-QString plus(const std::string &digits)
-{
-    return QLatin1Char('+') + QString::fromStdString(digits);
-}
-
 QString unknownWarning()
 {
     return tr("the phone number data does not know this number; it is sent as it is");
@@ -128,48 +145,92 @@ QString refusalFor(const Reading &reading)
     }
 }
 
+// The entry read as `reading` says, `national` when the default country took part.
+PhoneReading takes(const Reading &reading, bool national, bool known)
+{
+    PhoneReading result;
+    result.digits = QString::fromStdString(reading.e164);
+    result.region = QString::fromStdString(reading.region);
+    result.code = reading.code;
+    result.national = national;
+    if (!known)
+        result.warning = unknownWarning();
+    return result;
+}
+
 } // namespace
+
+void PhoneReading::settle(bool asAbroad, const QString &country)
+{
+    if (!unsettled())
+        return;
+    digits = asAbroad ? abroad : home;
+    region = asAbroad ? abroadRegion : country.toUpper();
+    code = asAbroad ? abroadCode : callingCode(country);
+    national = !asAbroad;
+}
 
 PhoneReading readPhoneNumber(const QString &entry, const QString &country)
 {
     PhoneReading result;
+    std::string text;
     std::string digits;
     bool international = false;
-    if (!plainDigits(entry, digits, international) || digits.empty()) {
+    if (!normalized(entry, text, digits, international) || digits.empty()) {
         result.refusal = tr("not a phone number");
         return result;
     }
-    const Reading abroad = readInternational(digits);
     if (international) {
-        if (!abroad.possible) {
-            result.refusal = refusalFor(abroad);
+        const Reading reading = parsed(text, "ZZ");
+        if (!reading.possible) {
+            result.refusal = reading.parsed ? refusalFor(reading) : tr("not a possible phone number");
             return result;
         }
-        result.digits = QString::fromStdString(abroad.e164);
-        if (!abroad.valid)
-            result.warning = unknownWarning();
-        return result;
+        return takes(reading, false, reading.valid);
     }
     const std::string region = country.toUpper().toStdString();
-    const Reading home = region.empty() ? Reading() : readNational(digits, region);
-    const bool twoReadings = home.possible && abroad.possible && home.e164 != abroad.e164;
-    const QString bothWays = twoReadings
-        ? tr("this can also be read as %1 in %2; it is sent as %3").arg(plus(home.e164), country, plus(abroad.e164))
-        : QString();
-    // The international reading first: lists written with country codes keep working as they did.
-    if (abroad.valid) {
-        result.digits = QString::fromStdString(abroad.e164);
-        if (twoReadings && home.valid)
-            result.warning = bothWays;
-    } else if (home.valid) {
-        result.digits = QString::fromStdString(home.e164);
-    } else if (abroad.possible) {
-        result.digits = QString::fromStdString(abroad.e164);
-        result.warning = twoReadings ? bothWays + QStringLiteral("; ") + unknownWarning() : unknownWarning();
-    } else if (home.possible) {
-        result.digits = QString::fromStdString(home.e164);
-        result.warning = unknownWarning();
-    } else if (!home.parsed && !abroad.parsed) {
+    const Reading abroad = readInternational(digits);
+    const int homeCode = region.empty() ? 0 : PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(region);
+    // Digits that begin with the default country's own code and are a valid number that way
+    // read nationally as that number too, unless all of them are a valid national number (the
+    // library's parser takes the code off, or a national prefix, only where they are not). So
+    // the parser is needed only for that one other number, built as readInternational builds.
+    if (abroad.valid && abroad.code == homeCode) {
+        PhoneNumber whole;
+        whole.set_country_code(homeCode);
+        whole.set_national_number(std::stoull(digits));
+        const Reading asNational = judge(whole);
+        if (!asNational.valid)
+            return takes(abroad, false, true);
+        result.abroad = QString::fromStdString(abroad.e164);
+        result.abroadRegion = QString::fromStdString(abroad.region);
+        result.abroadCode = abroad.code;
+        result.home = QString::fromStdString(asNational.e164);
+        result.national = true;
+        return result;
+    }
+    const Reading home = region.empty() ? Reading() : parsed(digits, region);
+    if (abroad.valid && home.valid) {
+        if (abroad.e164 == home.e164)
+            return takes(home, true, true);
+        // Valid both ways as different numbers: the list decides, else the operator.
+        result.abroad = QString::fromStdString(abroad.e164);
+        result.abroadRegion = QString::fromStdString(abroad.region);
+        result.abroadCode = abroad.code;
+        result.home = QString::fromStdString(home.e164);
+        result.national = true;
+        return result;
+    }
+    if (abroad.valid)
+        return takes(abroad, false, true);
+    if (home.valid)
+        return takes(home, true, true);
+    // Never abroad on a guess: a number the data does not know goes where it is possible at home.
+    if (home.possible)
+        return takes(home, true, false);
+    if (abroad.possible)
+        return takes(abroad, false, false);
+    if (!home.parsed && !abroad.parsed) {
         result.refusal = country.isEmpty() ? tr("no country code, and no default country is set in the settings")
                                            : tr("not a possible phone number");
     } else {
@@ -186,7 +247,7 @@ QString numberAsSent(const QString &kept, const QString &country)
     if (asSent)
         return kept;
     const PhoneReading reading = readPhoneNumber(kept, country);
-    return reading.refused() ? kept : reading.digits;
+    return reading.refused() || reading.unsettled() ? kept : reading.digits;
 }
 
 QString localeCountry()
@@ -202,4 +263,26 @@ bool isKnownCountry(const QString &code)
 {
     return code.size() == 2
         && PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(code.toUpper().toStdString()) != 0;
+}
+
+int callingCode(const QString &region)
+{
+    return PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(region.toUpper().toStdString());
+}
+
+QString countryName(const QString &region)
+{
+    // ISO code → name, from the locales Qt knows: each country's first one names its code.
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> byCode;
+        for (int country = 1; country <= QLocale::LastCountry; ++country) {
+            const QList<QLocale> locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                                    QLocale::Country(country));
+            if (!locales.isEmpty())
+                byCode.insert(locales.first().name().section(QLatin1Char('_'), 1, 1),
+                              QLocale::countryToString(QLocale::Country(country)));
+        }
+        return byCode;
+    }();
+    return names.value(region.toUpper(), region.toUpper());
 }

@@ -2,6 +2,7 @@
 
 #include "app/recipients/PhoneNumber.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -23,10 +24,27 @@ struct RecipientList {
     int duplicates = 0; // entries merged into an earlier one of the same number
     int refused = 0; // entries kept in the list that no run ever sends to
     int warned = 0;
+    // Entries that read as two different numbers, which the list could not settle: Send Message
+    // asks the operator.
+    int unsettled = 0;
+    // Entries read as numbers of the default country: written without a country code.
+    int national = 0;
+    // The default country the list was read with, and the entries it sends elsewhere, by country.
+    QString country;
+    QMap<QString, int> abroad;
+    // Most entries with a country code name this other country, and those written without one
+    // are valid numbers there: the operator is asked whether to read them as its. Empty: none.
+    QString suggestedCountry;
     QStringList notes; // what the file's reader found worth telling, a sentence each
+
+    // Counts the entries that go to another country than `home`'s into `abroad`.
+    void countAbroad(const QString &home);
 
     // "250 numbers loaded; 3 duplicates merged; 2 refused (see the list).", then the notes.
     QString summary() const;
     // Whether the load did more than read numbers: the operator is told what.
-    bool worthTelling() const { return duplicates > 0 || refused > 0 || warned > 0 || !notes.isEmpty(); }
+    bool worthTelling() const
+    {
+        return duplicates > 0 || refused > 0 || warned > 0 || unsettled > 0 || !abroad.isEmpty() || !notes.isEmpty();
+    }
 };

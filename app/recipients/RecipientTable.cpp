@@ -1,11 +1,15 @@
 #include "app/recipients/RecipientTable.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
+
+#include <phonenumbers/phonenumberutil.h>
 
 namespace {
 
@@ -19,16 +23,24 @@ QString bare(const QString &header)
     return letters;
 }
 
+// The words that name a phone number's column, as they are written in the operator's sheets.
 bool namesPhone(const QString &header)
 {
-    static const QSet<QString> names{
-        QStringLiteral("phone"),       QStringLiteral("mobile"),       QStringLiteral("whatsapp"),
-        QStringLiteral("wa"),          QStringLiteral("nomor"),        QStringLiteral("nohp"),
-        QStringLiteral("hp"),          QStringLiteral("telepon"),      QStringLiteral("telp"),
-        QStringLiteral("phonenumber"), QStringLiteral("mobilenumber"), QStringLiteral("nomorhp"),
-        QStringLiteral("nomorwa"),     QStringLiteral("nowa"),         QStringLiteral("nomortelepon"),
-        QStringLiteral("notelp")};
-    return names.contains(bare(header));
+    // Long enough to stand inside other words: "No. WhatsApp", "Nomor WhatsApp", "NoTelp".
+    static const QStringList anywhere{QStringLiteral("whatsapp"), QStringLiteral("phone"),   QStringLiteral("mobile"),
+                                      QStringLiteral("nomor"),    QStringLiteral("telepon"), QStringLiteral("telp")};
+    // Too short for that ("Jawa", "Swasta"): a word of their own, or after "no".
+    static const QStringList alone{QStringLiteral("wa"), QStringLiteral("hp")};
+    const QString name = bare(header);
+    for (const QString &word : anywhere)
+        if (name.contains(word))
+            return true;
+    const QStringList words = header.toCaseFolded().split(QRegularExpression(QStringLiteral("[^\\w]+|_")),
+                                                          Qt::SkipEmptyParts);
+    for (const QString &word : alone)
+        if (words.contains(word) || name == QStringLiteral("no") + word)
+            return true;
+    return false;
 }
 
 bool namesName(const QString &header)
@@ -42,27 +54,38 @@ bool readsAsPhone(const QString &cell, const QString &country)
     return !cell.trimmed().isEmpty() && !readPhoneNumber(cell, country).refused();
 }
 
+bool readsAsValidPhone(const QString &cell, const QString &country)
+{
+    if (cell.trimmed().isEmpty())
+        return false;
+    const PhoneReading reading = readPhoneNumber(cell, country);
+    return !reading.refused() && reading.warning.isEmpty();
+}
+
 // Rows looked at to tell which column holds numbers or names.
 constexpr int kSampleRows = 50;
 
-// The first column where most of the sampled non-blank cells read as phone numbers, or -1.
-int phoneColumnByCells(const QVector<QStringList> &rows, int first, int columns, const QString &country)
+// Of `candidates`, the column where most of the sampled cells are valid phone numbers; failing
+// that, where most are possible ones. -1 when none holds any.
+int phoneColumnByCells(const QVector<QStringList> &rows, int first, const QList<int> &candidates,
+                       const QString &country)
 {
     const int last = std::min(int(rows.size()), first + kSampleRows);
-    for (int column = 0; column < columns; ++column) {
-        int filled = 0;
-        int phones = 0;
+    int best = -1;
+    std::pair<int, int> bestCount{0, 0}; // valid, then possible
+    for (int column : candidates) {
+        std::pair<int, int> count{0, 0};
         for (int row = first; row < last; ++row) {
             const QString cell = rows[row].value(column);
-            if (cell.trimmed().isEmpty())
-                continue;
-            ++filled;
-            phones += readsAsPhone(cell, country);
+            count.first += readsAsValidPhone(cell, country);
+            count.second += readsAsPhone(cell, country);
         }
-        if (filled > 0 && phones * 2 > filled)
-            return column;
+        if (count > bestCount) {
+            best = column;
+            bestCount = count;
+        }
     }
-    return -1;
+    return best;
 }
 
 // A cell of a plain number (a count, a price) holds no name.
@@ -112,6 +135,78 @@ void readNumbers(QVector<Recipient> &entries, const QString &country)
         helper.join();
 }
 
+// Settles the entries that read as two different numbers by the list's other entries: when at
+// least three quarters of its settled entries (and at least 3) go to one country, each takes its
+// reading in that country. The others wait for the operator.
+// The calling code most of `entries` go to, by `counts` of each, when it holds at least three
+// quarters of `all` and at least 3; else 0.
+int commonCode(const QHash<int, int> &counts, int all)
+{
+    for (auto code = counts.cbegin(); code != counts.cend(); ++code)
+        if (code.value() >= 3 && code.value() * 4 >= all * 3)
+            return code.key();
+    return 0;
+}
+
+void settleByTheList(QVector<Recipient> &entries, const QString &country)
+{
+    QHash<int, int> codes;
+    int settled = 0;
+    for (const Recipient &entry : entries) {
+        if (entry.phone.refused() || entry.phone.unsettled())
+            continue;
+        ++codes[entry.phone.code];
+        ++settled;
+    }
+    const int common = commonCode(codes, settled);
+    if (common == 0)
+        return;
+    for (Recipient &entry : entries) {
+        if (!entry.phone.unsettled())
+            continue;
+        if (common == callingCode(country))
+            entry.phone.settle(false, country);
+        else if (common == entry.phone.abroadCode)
+            entry.phone.settle(true, country);
+    }
+}
+
+// The country that most of the list's entries with a country code name, when it is not the
+// default one and the entries written without one are valid numbers there too: the list was
+// most likely written in it. Empty otherwise.
+QString countryOfTheList(const QVector<Recipient> &entries, const QString &country)
+{
+    QHash<int, int> codes;
+    int withCode = 0;
+    QVector<const Recipient *> national;
+    for (const Recipient &entry : entries) {
+        // Written without a country code: read with the default country, or refused by it.
+        const QString written = entry.written.trimmed();
+        const bool withoutCode = !written.startsWith(QLatin1Char('+')) && !written.startsWith(QLatin1String("00"));
+        if (entry.phone.national || entry.phone.unsettled() || (entry.phone.refused() && withoutCode)) {
+            national << &entry;
+            continue;
+        }
+        if (entry.phone.refused())
+            continue;
+        ++codes[entry.phone.code];
+        ++withCode;
+    }
+    const int common = commonCode(codes, withCode);
+    if (national.isEmpty() || common == 0 || common == callingCode(country))
+        return QString();
+    // The main country of its code: +1 is the United States, whichever the entries' own.
+    std::string main;
+    i18n::phonenumbers::PhoneNumberUtil::GetInstance()->GetRegionCodeForCountryCode(common, &main);
+    const QString there = QString::fromStdString(main);
+    int validThere = 0;
+    for (const Recipient *entry : national) {
+        const PhoneReading reading = readPhoneNumber(entry->written, there);
+        validThere += !reading.refused() && !reading.unsettled() && reading.warning.isEmpty();
+    }
+    return validThere * 4 >= national.size() * 3 ? there : QString();
+}
+
 // Merges entries of one number into the first, and counts what the load did.
 void mergeAndCount(RecipientList &list)
 {
@@ -120,7 +215,7 @@ void mergeAndCount(RecipientList &list)
     QVector<Recipient> kept;
     kept.reserve(list.entries.size());
     for (Recipient &entry : list.entries) {
-        if (!entry.phone.refused()) {
+        if (!entry.phone.refused() && !entry.phone.unsettled()) {
             if (seen.contains(entry.phone.digits)) {
                 ++list.duplicates;
                 continue;
@@ -128,13 +223,37 @@ void mergeAndCount(RecipientList &list)
             seen.insert(entry.phone.digits);
         }
         list.refused += entry.phone.refused();
+        list.unsettled += entry.phone.unsettled();
+        list.national += entry.phone.national && !entry.phone.refused();
         list.warned += !entry.phone.warning.isEmpty();
         kept.push_back(std::move(entry));
     }
     list.entries = std::move(kept);
+    list.countAbroad(list.country);
+}
+
+// Reads, settles, merges and counts the entries whose `written` is set.
+void readList(RecipientList &list, const QString &country)
+{
+    list.country = country.toUpper();
+    readNumbers(list.entries, list.country);
+    settleByTheList(list.entries, list.country);
+    list.suggestedCountry = countryOfTheList(list.entries, list.country);
+    mergeAndCount(list);
 }
 
 } // namespace
+
+void RecipientList::countAbroad(const QString &home)
+{
+    abroad.clear();
+    if (home.isEmpty())
+        return;
+    const int homeCode = callingCode(home);
+    for (const Recipient &entry : qAsConst(entries))
+        if (!entry.phone.refused() && !entry.phone.unsettled() && entry.phone.code != homeCode)
+            ++abroad[entry.phone.region];
+}
 
 QString RecipientList::summary() const
 {
@@ -148,6 +267,28 @@ QString RecipientList::summary() const
         text += count(refused, "; %1 refused (see the list)", "; %1 refused (see the list)");
     if (warned > 0)
         text += count(warned, "; %1 with a warning (see the list)", "; %1 with a warning (see the list)");
+    if (!abroad.isEmpty()) {
+        // Largest first: "10 to Japan (+81), 2 to South Korea (+82)".
+        QList<QPair<int, QString>> byCount;
+        int all = 0;
+        for (auto region = abroad.cbegin(); region != abroad.cend(); ++region) {
+            byCount.append({region.value(), region.key()});
+            all += region.value();
+        }
+        std::sort(byCount.begin(), byCount.end(), [](const auto &a, const auto &b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        QStringList countries;
+        for (const auto &[n, region] : byCount)
+            countries << QCoreApplication::translate("RecipientList", "%1 to %2 (+%3)")
+                             .arg(n)
+                             .arg(countryName(region))
+                             .arg(callingCode(region));
+        text += count(all, "; %1 goes abroad: ", "; %1 go abroad: ") + countries.join(QStringLiteral(", "));
+    }
+    if (unsettled > 0)
+        text += count(unsettled, "; %1 reads as two different numbers, and Send Message asks which (see the list)",
+                      "; %1 read as two different numbers, and Send Message asks which (see the list)");
     text += QLatin1Char('.');
     for (const QString &note : notes)
         text += QLatin1Char('\n') + note.left(1).toUpper() + note.mid(1) + QLatin1Char('.');
@@ -162,20 +303,38 @@ RecipientList recipientsOfTable(const QVector<QStringList> &rows, const QString 
     int columns = 0;
     for (const QStringList &row : rows)
         columns = std::max(columns, int(row.size()));
+    QList<int> allColumns;
+    for (int column = 0; column < columns; ++column)
+        allColumns << column;
     const QStringList &first = rows.first();
-    const bool header = std::none_of(first.begin(), first.end(),
-                                     [&](const QString &cell) { return readsAsPhone(cell, country); });
-    const int firstEntry = header ? 1 : 0;
+    QList<int> named;
+    for (int column = 0; column < first.size(); ++column)
+        if (namesPhone(first[column]))
+            named << column;
+    // A header names a phone's column; failing that, a first row without any possible number
+    // above rows that hold them, whose own cell in that column is not blank: a person without
+    // a number is data.
+    bool header = !named.isEmpty();
     int phoneColumn = -1;
     if (header) {
-        const auto named = std::find_if(first.begin(), first.end(), namesPhone);
-        if (named != first.end())
-            phoneColumn = int(named - first.begin());
+        phoneColumn = named.size() == 1 ? named.first() : phoneColumnByCells(rows, 1, named, country);
+        if (phoneColumn < 0)
+            phoneColumn = named.first();
+    } else {
+        const bool firstHoldsNumbers = std::any_of(first.begin(), first.end(),
+                                                   [&](const QString &cell) { return readsAsPhone(cell, country); });
+        const int below = phoneColumnByCells(rows, 1, allColumns, country);
+        header = !firstHoldsNumbers && below >= 0 && !first.value(below).trimmed().isEmpty();
+        phoneColumn = header ? below : phoneColumnByCells(rows, 0, allColumns, country);
+        if (header)
+            list.notes << QCoreApplication::translate("RecipientList",
+                                                      "the first row (%1) was taken for the names of the columns, "
+                                                      "since it holds no phone number and the rows below do")
+                              .arg(first.join(QStringLiteral(", ")));
     }
     if (phoneColumn < 0)
-        phoneColumn = phoneColumnByCells(rows, firstEntry, columns, country);
-    if (phoneColumn < 0)
         phoneColumn = 0; // nothing reads as a number: each entry is refused, visibly
+    const int firstEntry = header ? 1 : 0;
     if (header) {
         list.headers = first;
         while (list.headers.size() < columns)
@@ -195,8 +354,7 @@ RecipientList recipientsOfTable(const QVector<QStringList> &rows, const QString 
     list.entries.erase(std::remove_if(list.entries.begin(), list.entries.end(),
                                       [](const Recipient &entry) { return entry.written.isEmpty(); }),
                        list.entries.end());
-    readNumbers(list.entries, country);
-    mergeAndCount(list);
+    readList(list, country);
     return list;
 }
 
@@ -206,8 +364,7 @@ RecipientList recipientsOfLines(const QStringList &lines, const QString &country
     list.entries.resize(lines.size());
     for (int index = 0; index < lines.size(); ++index)
         list.entries[index].written = lines[index];
-    readNumbers(list.entries, country);
-    mergeAndCount(list);
+    readList(list, country);
     return list;
 }
 

@@ -65,7 +65,8 @@ public:
                        .arg(part)
                        .arg(maxPartSize / (1024 * 1024)));
         // Read in place: a part may be hundreds of megabytes.
-        QXmlStreamReader xml(QByteArray::fromRawData(bytes->data(), int(bytes->size())));
+        const std::string &data = *bytes;
+        QXmlStreamReader xml(QByteArray::fromRawData(data.data(), int(data.size())));
         read(xml);
         if (xml.hasError())
             refuse(QStringLiteral("its part %1 is damaged (%2, line %3)")
@@ -325,9 +326,9 @@ QString uncalculatedNote(const QVector<int> &rows)
     return QStringLiteral("rows %1: formulas Excel has not calculated; %2").arg(list, advice);
 }
 
-Table readSheet(const Workbook &workbook, const QString &part, const SheetContext &context)
+CellTable readSheet(const Workbook &workbook, const QString &part, const SheetContext &context)
 {
-    Table table;
+    CellTable table;
     QVector<int> uncalculated;
     QStringList row;
     qint64 gapCells = 0;
@@ -461,7 +462,7 @@ std::string readZipFile(const QString &path)
 
 } // namespace
 
-Table readXlsxFile(const QString &path)
+CellTable readXlsxFile(const QString &path)
 {
     const Workbook workbook(readZipFile(path), path);
 
@@ -494,7 +495,7 @@ Table readXlsxFile(const QString &path)
         stylesPart = folder + QStringLiteral("styles.xml");
     const SheetContext context{readSharedStrings(workbook, sharedStringsPart), readCellFormats(workbook, stylesPart),
                                facts.date1904, QLocale::system()};
-    Table table = readSheet(workbook, sheetPart, context);
+    CellTable table = readSheet(workbook, sheetPart, context);
     if (table.rows.isEmpty())
         throw nothingToLoad(path,
                             facts.sheetName.isEmpty()

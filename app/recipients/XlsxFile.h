@@ -12,4 +12,4 @@
 // empty and named, with its row, in the notes. Throws NumbersFileError when the file cannot be
 // opened, is not such a workbook, is damaged or too large to read safely, or its sheet has no
 // rows.
-Table readXlsxFile(const QString &path);
+CellTable readXlsxFile(const QString &path);

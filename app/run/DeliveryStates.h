@@ -5,17 +5,11 @@
 #include <QMetaType>
 #include <QString>
 
-class QListWidget;
-
 Q_DECLARE_METATYPE(MessageStatus)
 
-// What WhatsApp showed last of each sent entry's message, kept in the list's items beside their
-// marks: a run notes it as the entry is sent, Check delivery as it looks again. It is no mark: a
-// sent entry stays Sent whatever its ticks say.
+// What WhatsApp showed last of a sent entry's message is kept beside its mark (ListEntry::delivery),
+// in the journal and in the run report, by these names.
 namespace deliverystates {
-
-MessageStatus at(const QListWidget *list, int row);
-void set(QListWidget *list, int row, MessageStatus status);
 
 // The name the journal and the run report keep ("delivered"), and back; an unknown name is
 // Unknown.

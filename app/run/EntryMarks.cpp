@@ -6,10 +6,6 @@
 
 namespace {
 
-constexpr int kMarkRole = Qt::UserRole + 1;
-constexpr int kReasonRole = Qt::UserRole + 2;
-constexpr int kTimeRole = Qt::UserRole + 3;
-
 QStyle::StandardPixmap iconOf(EntryMark mark)
 {
     switch (mark) {
@@ -23,7 +19,18 @@ QStyle::StandardPixmap iconOf(EntryMark mark)
     return QStyle::SP_CustomBase;
 }
 
-QString tooltip(EntryMark mark)
+} // namespace
+
+EntryMarks::EntryMarks(QListWidget *list)
+{
+    const int side = list->fontMetrics().height();
+    list->setIconSize(QSize(side, side));
+    for (EntryMark mark : kEntryMarks)
+        if (mark != EntryMark::None)
+            icons_.insert(mark, list->style()->standardIcon(iconOf(mark)));
+}
+
+QString EntryMarks::words(EntryMark mark)
 {
     switch (mark) {
     case EntryMark::Sending: return QCoreApplication::translate("Form", "Sending now");
@@ -37,59 +44,8 @@ QString tooltip(EntryMark mark)
     return QString();
 }
 
-} // namespace
-
-EntryMarks::EntryMarks(QListWidget *list)
-    : list_(list)
+void EntryMarks::show(QListWidgetItem *item, EntryMark mark, const QString &reason) const
 {
-    // Marks as tall as a line of text, so that a marked list keeps its rows' height.
-    const int side = list->fontMetrics().height();
-    list->setIconSize(QSize(side, side));
-    for (EntryMark mark : kEntryMarks)
-        if (mark != EntryMark::None)
-            icons_.insert(mark, list->style()->standardIcon(iconOf(mark)));
-    // An emptied list holds no marks, however it was emptied.
-    QObject::connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { marked_ = false; });
-}
-
-void EntryMarks::set(int row, EntryMark mark, const QString &reason, const QString &time)
-{
-    QListWidgetItem *item = list_->item(row);
-    if (!item || (at(row) == mark && reason.isEmpty() && time.isEmpty()))
-        return;
-    item->setData(kMarkRole, int(mark));
-    item->setData(kReasonRole, reason);
-    // A time says when the run learnt the outcome; an entry it never reached has none.
-    const bool timed = mark != EntryMark::None && mark != EntryMark::NotReached;
-    item->setData(kTimeRole, !timed ? QString() : time.isEmpty() ? currentTimeText() : time);
     item->setIcon(icons_.value(mark));
-    item->setToolTip(reason.isEmpty() ? tooltip(mark) : tooltip(mark) + QStringLiteral(": ") + reason);
-    marked_ = marked_ || mark != EntryMark::None;
-}
-
-EntryMark EntryMarks::at(int row) const
-{
-    const QListWidgetItem *item = list_->item(row);
-    return item ? EntryMark(item->data(kMarkRole).toInt()) : EntryMark::None;
-}
-
-QString EntryMarks::reason(int row) const
-{
-    const QListWidgetItem *item = list_->item(row);
-    return item ? item->data(kReasonRole).toString() : QString();
-}
-
-QString EntryMarks::time(int row) const
-{
-    const QListWidgetItem *item = list_->item(row);
-    return item ? item->data(kTimeRole).toString() : QString();
-}
-
-void EntryMarks::clear()
-{
-    if (!marked_)
-        return;
-    for (int row = 0; row < list_->count(); ++row)
-        set(row, EntryMark::None);
-    marked_ = false;
+    item->setToolTip(reason.isEmpty() ? words(mark) : words(mark) + QStringLiteral(": ") + reason);
 }

@@ -4,30 +4,23 @@
 
 #include <QIcon>
 #include <QMap>
-#include <QObject>
 
 class QListWidget;
+class QListWidgetItem;
 
-// Each entry's outcome, shown beside its text without changing it: an icon of the desktop's
-// own style, and a tooltip in words. The marks live in the list's items, so a removed entry
-// takes its mark along and the others keep theirs.
-class EntryMarks : public QObject {
+// How a mark shows beside an entry's text, without changing it: an icon of the desktop's own
+// style, and a tooltip in words.
+class EntryMarks {
 public:
+    // Marks as tall as a line of `list`'s text, so that a marked list keeps its rows' height.
     explicit EntryMarks(QListWidget *list);
 
-    // `reason`, when given, is added to the mark's tooltip. `time` says when the mark was set;
-    // empty: now.
-    void set(int row, EntryMark mark, const QString &reason = QString(), const QString &time = QString());
-    EntryMark at(int row) const;
-    QString reason(int row) const;
-    QString time(int row) const;
-    // Whether any entry carries a mark.
-    bool any() const { return marked_; }
-    // Every entry unmarked, as for a fresh list.
-    void clear();
+    // `reason`, when given, is added to the mark's tooltip.
+    void show(QListWidgetItem *item, EntryMark mark, const QString &reason) const;
+
+    // The mark's own words, the tooltip's start: "Sent", "Maybe sent: …".
+    static QString words(EntryMark mark);
 
 private:
-    QListWidget *list_;
     QMap<EntryMark, QIcon> icons_; // none for EntryMark::None
-    bool marked_ = false;
 };

@@ -30,9 +30,16 @@ QJsonObject header(const RunState &state)
     QJsonArray states;
     for (const JournalEntry &entry : state.entries) {
         const Recipient &person = entry.person;
+        const PhoneReading &phone = person.phone;
+        QJsonObject reading{{QStringLiteral("region"), phone.region},
+                            {QStringLiteral("code"), phone.code},
+                            {QStringLiteral("national"), phone.national}};
+        if (phone.unsettled())
+            reading.insert(QStringLiteral("twoWays"),
+                           QJsonArray{phone.abroad, phone.abroadRegion, phone.abroadCode, phone.home});
         entries.append(QJsonArray{entry.number, markName(entry.mark), entry.reason, entry.time, person.written,
-                                  person.name, QJsonArray::fromStringList(person.fields), person.phone.refusal,
-                                  person.phone.warning});
+                                  person.name, QJsonArray::fromStringList(person.fields), phone.refusal, phone.warning,
+                                  reading});
         states.append(deliverystates::nameOf(entry.delivery));
     }
     QJsonArray run;
@@ -74,22 +81,37 @@ std::optional<RunState> stateOf(const QJsonObject &object)
     for (const QJsonValue &value : entries) {
         const QJsonArray fields = value.toArray();
         const std::optional<EntryMark> mark = markNamed(fields.at(1).toString());
-        // Four fields in journals written before entries kept their person.
-        if ((fields.size() != 4 && fields.size() != 9) || !fields.at(0).isString() || !mark)
+        // Four fields in journals written before entries kept their person, nine before they kept
+        // how the number reads (the reader works that out again).
+        if ((fields.size() != 4 && fields.size() != 9 && fields.size() != 10) || !fields.at(0).isString() || !mark)
             return std::nullopt;
         JournalEntry entry{fields.at(0).toString(), *mark, fields.at(2).toString(), fields.at(3).toString(), {}};
-        if (fields.size() == 9) {
+        PhoneReading &phone = entry.person.phone;
+        if (fields.size() >= 9) {
             entry.person.written = fields.at(4).toString();
             entry.person.name = fields.at(5).toString();
             for (const auto &field : fields.at(6).toArray())
                 entry.person.fields << field.toString();
-            entry.person.phone.refusal = fields.at(7).toString();
-            entry.person.phone.warning = fields.at(8).toString();
+            phone.refusal = fields.at(7).toString();
+            phone.warning = fields.at(8).toString();
         } else {
             entry.person.written = entry.number;
         }
-        if (!entry.person.phone.refused())
-            entry.person.phone.digits = entry.number;
+        if (!phone.refused())
+            phone.digits = entry.number;
+        if (fields.size() == 10) {
+            const QJsonObject reading = fields.at(9).toObject();
+            phone.region = reading.value(QStringLiteral("region")).toString();
+            phone.code = reading.value(QStringLiteral("code")).toInt();
+            phone.national = reading.value(QStringLiteral("national")).toBool();
+            const QJsonArray twoWays = reading.value(QStringLiteral("twoWays")).toArray();
+            if (twoWays.size() == 4) {
+                phone.abroad = twoWays.at(0).toString();
+                phone.abroadRegion = twoWays.at(1).toString();
+                phone.abroadCode = twoWays.at(2).toInt();
+                phone.home = twoWays.at(3).toString();
+            }
+        }
         state.entries.push_back(entry);
     }
     const QJsonArray states = object.value(QStringLiteral("states")).toArray();

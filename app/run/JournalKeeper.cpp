@@ -1,14 +1,14 @@
 #include "app/run/JournalKeeper.h"
 
-#include "app/run/DeliveryStates.h"
-#include "app/run/ListEntries.h"
 #include "app/run/RunReportFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QListWidget>
+#include <QHash>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,16 +32,82 @@ QString reportPathIn(const QString &folder, const QString &kept)
     return inFolder ? kept : newRunReportPath(folder);
 }
 
+// Of two marks of one number, the one that sends it again the least.
+EntryMark strongerOf(EntryMark a, EntryMark b)
+{
+    const auto rank = [](EntryMark mark) {
+        switch (mark) {
+        case EntryMark::Sent: return 5;
+        case EntryMark::MaybeSent: return 4;
+        case EntryMark::Sending: return 3;
+        case EntryMark::Skipped: return 2;
+        case EntryMark::NotReached: return 1;
+        case EntryMark::None: break;
+        }
+        return 0;
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+// The entries' numbers as today's lists read them: an older journal kept them as written.
+void readAsToday(RunState &state, const QString &country)
+{
+    for (JournalEntry &entry : state.entries) {
+        PhoneReading &phone = entry.person.phone;
+        if (phone.refused() || phone.unsettled() || phone.code != 0)
+            continue;
+        entry.number = numberAsSent(entry.number, country);
+        const PhoneReading asSent = readPhoneNumber(QLatin1Char('+') + entry.number, QString());
+        phone.digits = entry.number;
+        phone.region = asSent.region;
+        phone.code = asSent.code;
+    }
+}
+
+// Entries of one number merged into the first, as a loaded list's are, with the mark that
+// sends it again the least; the run's rows follow.
+void mergeDuplicates(RunState &state)
+{
+    QHash<QString, int> firstOf;
+    QVector<int> newRow(state.entries.size());
+    QVector<JournalEntry> kept;
+    kept.reserve(state.entries.size());
+    for (int row = 0; row < state.entries.size(); ++row) {
+        const JournalEntry &entry = state.entries[row];
+        const bool sendable = !entry.person.phone.refused() && !entry.number.isEmpty();
+        const auto first = sendable ? firstOf.constFind(entry.number) : firstOf.constEnd();
+        if (first != firstOf.constEnd()) {
+            JournalEntry &into = kept[*first];
+            if (strongerOf(entry.mark, into.mark) != into.mark) {
+                into.mark = entry.mark;
+                into.reason = entry.reason;
+                into.time = entry.time;
+            }
+            newRow[row] = *first;
+            continue;
+        }
+        newRow[row] = kept.size();
+        if (sendable)
+            firstOf.insert(entry.number, kept.size());
+        kept.push_back(entry);
+    }
+    QList<int> runRows;
+    for (int row : qAsConst(state.runRows))
+        if (!runRows.contains(newRow[row]))
+            runRows << newRow[row];
+    state.entries = std::move(kept);
+    state.runRows = std::move(runRows);
+}
+
 } // namespace
 
-JournalKeeper::JournalKeeper(const Settings &settings, QListWidget *list, EntryMarks &marks)
+JournalKeeper::JournalKeeper(const Settings &settings, ListEntries &list)
     : list_(list)
-    , marks_(marks)
     , journal_(runsFolderFor(settings))
 {
 }
 
-std::optional<RunState> JournalKeeper::restore()
+std::optional<RunState> JournalKeeper::restore(const QString &country)
 {
     std::optional<RunState> state;
     try {
@@ -52,19 +118,14 @@ std::optional<RunState> JournalKeeper::restore()
     }
     if (!state)
         return std::nullopt;
-    list_->clear();
-    QVector<Recipient> people;
-    people.reserve(state->entries.size());
+    readAsToday(*state, country);
+    mergeDuplicates(*state);
+    QVector<ListEntry> entries;
+    entries.reserve(state->entries.size());
     for (const JournalEntry &entry : state->entries)
-        people << entry.person;
-    listentries::append(list_, people);
+        entries.push_back({entry.person, entry.mark, entry.reason, entry.time, entry.delivery});
+    list_.replace(std::move(entries));
     headers_ = state->headers;
-    for (int row = 0; row < state->entries.size(); ++row) {
-        const JournalEntry &entry = state->entries[row];
-        if (entry.mark != EntryMark::None)
-            marks_.set(row, entry.mark, entry.reason, entry.time);
-        deliverystates::set(list_, row, entry.delivery);
-    }
     lastMessage_ = state->message;
     // Only a file that is still there is chosen again, and the operator is told which.
     const QString fileProblem = state->attachment.isEmpty() || QFileInfo(state->attachment).isFile()
@@ -101,10 +162,9 @@ std::optional<RunState> JournalKeeper::restore()
 
 JournalEntry JournalKeeper::entryAt(int row) const
 {
-    Recipient person = listentries::at(list_, row);
-    const QString number = person.phone.refused() ? person.written : person.phone.digits;
-    return {number,           marks_.at(row),    marks_.reason(row),
-            marks_.time(row), std::move(person), deliverystates::at(list_, row)};
+    const ListEntry &entry = list_.at(row);
+    const QString number = entry.person.phone.refused() ? entry.person.written : entry.person.phone.digits;
+    return {number, entry.mark, entry.reason, entry.time, entry.person, entry.delivery};
 }
 
 QVector<JournalEntry> JournalKeeper::entriesAt(const QList<int> &rows) const
@@ -175,8 +235,8 @@ void JournalKeeper::listChanged()
 RunState JournalKeeper::snapshot() const
 {
     RunState state;
-    state.entries.reserve(list_->count());
-    for (int row = 0; row < list_->count(); ++row)
+    state.entries.reserve(list_.size());
+    for (int row = 0; row < list_.size(); ++row)
         state.entries.push_back(entryAt(row));
     state.message = lastMessage_;
     state.attachment = lastAttachment_;
@@ -186,7 +246,7 @@ RunState JournalKeeper::snapshot() const
 
 void JournalKeeper::save()
 {
-    if (!marks_.any()) {
+    if (!list_.anyMark()) {
         journal_.close();
         return;
     }

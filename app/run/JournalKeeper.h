@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/run/EntryMarks.h"
 #include "app/run/Journal.h"
+#include "app/run/ListEntries.h"
 #include "automation/Settings.h"
 
 #include <QObject>
@@ -11,23 +11,23 @@
 #include <optional>
 #include <string>
 
-class QListWidget;
-
 // Keeps the journal in step with the list and its marks, so that what a send run did outlives
 // a crash, and puts back what the journal kept at the next start.
 class JournalKeeper : public QObject {
     Q_OBJECT
 
 public:
-    JournalKeeper(const Settings &settings, QListWidget *list, EntryMarks &marks);
+    JournalKeeper(const Settings &settings, ListEntries &list);
 
     // The folder of the journal and the run reports.
     const QString &folder() const { return journal_.folder(); }
 
     // Puts back what the last send run left when the program ended unseen: the list with its
     // marks; returns the state, whose message and file the window shows again. A run that never
-    // ended gets its report now. nullopt when there was nothing to put back.
-    std::optional<RunState> restore();
+    // ended gets its report now. Numbers an older journal kept as written are read as today's
+    // lists are, with `country`, and entries of one number merged. nullopt when there was
+    // nothing to put back.
+    std::optional<RunState> restore(const QString &country);
 
     // An entry of the list as the journal and the reports keep it.
     JournalEntry entryAt(int row) const;
@@ -64,8 +64,7 @@ private:
     // Writes the journal afresh from the list, or ends it when no entry carries a mark.
     void save();
 
-    QListWidget *list_;
-    EntryMarks &marks_;
+    ListEntries &list_;
     Journal journal_;
     // The message and file of the last run, which the journal keeps.
     QString lastMessage_;

@@ -3,64 +3,155 @@
 #include <QCoreApplication>
 #include <QListWidget>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int kRecipientRole = Qt::UserRole + 10;
+// Whether the number goes to another country than `country`'s.
+bool abroad(const PhoneReading &phone, const QString &country)
+{
+    return phone.code != 0 && !country.isEmpty() && phone.code != callingCode(country);
+}
 
 } // namespace
 
-namespace listentries {
-
-QString shownText(const Recipient &entry)
+ListEntries::ListEntries(QListWidget *view)
+    : view_(view)
+    , look_(view)
 {
-    if (entry.phone.refused())
-        return QCoreApplication::translate("Form", "%1 (refused)").arg(entry.written);
-    return entry.name.isEmpty() ? entry.phone.digits : entry.phone.digits + QStringLiteral("  ") + entry.name;
 }
 
-void append(QListWidget *list, const QVector<Recipient> &entries)
+QVector<Recipient> ListEntries::people() const
 {
-    const QColor refusedColor = list->palette().color(QPalette::Disabled, QPalette::Text);
-    QFont refusedFont = list->font();
-    refusedFont.setStrikeOut(true);
+    QVector<Recipient> people;
+    people.reserve(entries_.size());
+    for (const ListEntry &entry : entries_)
+        people << entry.person;
+    return people;
+}
+
+QString ListEntries::numberAt(int row) const
+{
+    return row >= 0 && row < entries_.size() ? entries_[row].person.phone.digits : QString();
+}
+
+bool ListEntries::anyMark() const
+{
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const ListEntry &entry) { return entry.mark != EntryMark::None; });
+}
+
+QString ListEntries::sentBefore()
+{
+    return QCoreApplication::translate("Form", "got this message before");
+}
+
+QString ListEntries::shownText(const Recipient &person, const QString &country)
+{
+    const PhoneReading &phone = person.phone;
+    if (phone.refused())
+        return QCoreApplication::translate("Form", "%1 (refused)").arg(person.written);
+    QString number;
+    if (phone.unsettled())
+        number = QCoreApplication::translate("Form", "%1 (+%2 or +%3?)")
+                     .arg(person.written)
+                     .arg(phone.abroadCode)
+                     .arg(callingCode(country));
+    else if (abroad(phone, country))
+        number = QStringLiteral("+%1 %2").arg(phone.code).arg(phone.digits.mid(QString::number(phone.code).size()));
+    else
+        number = phone.digits;
+    return person.name.isEmpty() ? number : number + QStringLiteral("  ") + person.name;
+}
+
+void ListEntries::setCountry(const QString &country)
+{
+    if (country == country_)
+        return;
+    country_ = country;
+    for (int row = 0; row < entries_.size(); ++row)
+        view_->item(row)->setText(shownText(entries_[row].person, country_));
+}
+
+QListWidgetItem *ListEntries::itemFor(const ListEntry &entry) const
+{
+    auto *item = new QListWidgetItem(shownText(entry.person, country_));
+    if (entry.person.phone.refused()) {
+        item->setForeground(view_->palette().color(QPalette::Disabled, QPalette::Text));
+        QFont struck = view_->font();
+        struck.setStrikeOut(true);
+        item->setFont(struck);
+    }
+    if (entry.mark != EntryMark::None)
+        look_.show(item, entry.mark, entry.reason);
+    return item;
+}
+
+void ListEntries::append(const QVector<Recipient> &people)
+{
+    entries_.reserve(entries_.size() + people.size());
     // Items are whole before they enter the list: one insertion each, no change signals after.
-    for (const Recipient &entry : entries) {
-        auto *item = new QListWidgetItem(shownText(entry));
-        item->setData(kRecipientRole, QVariant::fromValue(entry));
-        if (entry.phone.refused()) {
-            item->setForeground(refusedColor);
-            item->setFont(refusedFont);
-        }
-        list->addItem(item);
+    for (const Recipient &person : people) {
+        entries_.push_back({person, EntryMark::None, QString(), QString()});
+        view_->addItem(itemFor(entries_.back()));
     }
 }
 
-Recipient at(const QListWidget *list, int row)
+void ListEntries::replace(QVector<ListEntry> entries)
 {
-    const QListWidgetItem *item = list->item(row);
-    if (!item)
-        return {};
-    const QVariant stored = item->data(kRecipientRole);
-    if (stored.isValid())
-        return stored.value<Recipient>();
-    Recipient plain;
-    plain.written = item->text();
-    plain.phone.digits = item->text();
-    return plain;
+    view_->clear();
+    entries_ = std::move(entries);
+    for (const ListEntry &entry : qAsConst(entries_))
+        view_->addItem(itemFor(entry));
 }
 
-QVector<Recipient> all(const QListWidget *list)
+void ListEntries::remove(int row)
 {
-    QVector<Recipient> entries;
-    entries.reserve(list->count());
-    for (int row = 0; row < list->count(); ++row)
-        entries << at(list, row);
-    return entries;
+    if (row < 0 || row >= entries_.size())
+        return;
+    entries_.remove(row);
+    delete view_->takeItem(row);
 }
 
-QString numberAt(const QListWidget *list, int row)
+void ListEntries::setMark(int row, EntryMark mark, const QString &reason, const QString &time)
 {
-    return at(list, row).phone.digits;
+    if (row < 0 || row >= entries_.size())
+        return;
+    ListEntry &entry = entries_[row];
+    if (entry.mark == mark && reason.isEmpty() && time.isEmpty())
+        return;
+    entry.mark = mark;
+    entry.reason = reason;
+    const bool timed = mark != EntryMark::None && mark != EntryMark::NotReached;
+    entry.time = !timed ? QString() : time.isEmpty() ? currentTimeText() : time;
+    showMark(row);
 }
 
-} // namespace listentries
+void ListEntries::clearMarks()
+{
+    for (int row = 0; row < entries_.size(); ++row) {
+        entries_[row].delivery = MessageStatus::Unknown;
+        if (entries_[row].mark != EntryMark::None)
+            setMark(row, EntryMark::None);
+    }
+}
+
+void ListEntries::setDelivery(int row, MessageStatus status)
+{
+    if (row >= 0 && row < entries_.size())
+        entries_[row].delivery = status;
+}
+
+void ListEntries::settle(int row, bool asAbroad)
+{
+    if (row < 0 || row >= entries_.size() || !entries_[row].person.phone.unsettled())
+        return;
+    entries_[row].person.phone.settle(asAbroad, country_);
+    view_->item(row)->setText(shownText(entries_[row].person, country_));
+}
+
+void ListEntries::showMark(int row)
+{
+    const ListEntry &entry = entries_[row];
+    look_.show(view_->item(row), entry.mark, entry.reason);
+}

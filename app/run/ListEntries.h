@@ -1,28 +1,71 @@
 #pragma once
 
 #include "app/recipients/Recipient.h"
+#include "app/run/EntryMark.h"
+#include "app/run/EntryMarks.h"
+#include "automation/page/MessageStatus.h"
 
-#include <QMetaType>
 #include <QString>
 #include <QVector>
 
 class QListWidget;
+class QListWidgetItem;
 
-Q_DECLARE_METATYPE(Recipient)
+// One entry of the list: the person, and the mark the runs left on it.
+struct ListEntry {
+    Recipient person;
+    EntryMark mark = EntryMark::None;
+    QString reason; // why it was skipped or maybe sent; for a mark the send history set, sentBefore()
+    QString time; // when the mark was set, ISO 8601 with the offset from UTC; empty for none
+    // What WhatsApp showed last of the message a run sent it: one tick, two, blue. No mark: a sent
+    // entry stays Sent whatever its ticks say.
+    MessageStatus delivery = MessageStatus::Unknown;
+};
 
-// The list's rows hold their people: each item keeps its Recipient beside the text it shows
-// ("6281234567890  Budi"). An item put in as plain text is a number sent as it is written.
-namespace listentries {
+// The list's entries, in order. The window's list widget shows them: every change goes through
+// here, and the widget's row follows its entry (the text, the mark's icon and tooltip, the
+// refused look). Nothing is ever read back from the widget.
+class ListEntries {
+public:
+    explicit ListEntries(QListWidget *view);
 
-// Appends the entries as rows; refused ones look refused.
-void append(QListWidget *list, const QVector<Recipient> &entries);
-// The person of a row.
-Recipient at(const QListWidget *list, int row);
-// Every row's person, in order.
-QVector<Recipient> all(const QListWidget *list);
-// The digits a run sends to, empty for a refused entry.
-QString numberAt(const QListWidget *list, int row);
-// What a row shows: the number as sent and the name, or the refused entry as written.
-QString shownText(const Recipient &entry);
+    int size() const { return int(entries_.size()); }
+    bool isEmpty() const { return entries_.isEmpty(); }
+    const ListEntry &at(int row) const { return entries_.at(row); }
+    const QVector<ListEntry> &all() const { return entries_; }
+    QVector<Recipient> people() const;
+    // The digits a run sends to; empty for a refused or unsettled entry.
+    QString numberAt(int row) const;
+    // Whether any entry carries a mark.
+    bool anyMark() const;
 
-} // namespace listentries
+    // The default country: numbers of others show their country code.
+    void setCountry(const QString &country);
+
+    void append(const QVector<Recipient> &people);
+    // The whole list replaced, marks and all: Load Number, Clear, a journal put back.
+    void replace(QVector<ListEntry> entries);
+    void remove(int row);
+    // `time` says when the mark was set; empty: now. An entry the run never reached has none.
+    void setMark(int row, EntryMark mark, const QString &reason = QString(), const QString &time = QString());
+    // Marks and delivery states alike.
+    void clearMarks();
+    void setDelivery(int row, MessageStatus status);
+    // An unsettled number, as the operator settled it.
+    void settle(int row, bool asAbroad);
+
+    // The reason of a mark the send history set: the entry got this message before.
+    static QString sentBefore();
+    // What a row shows: the number as sent (with its country code when it goes abroad) and the
+    // name, or the entry as written when it is refused or unsettled.
+    static QString shownText(const Recipient &person, const QString &country);
+
+private:
+    QListWidgetItem *itemFor(const ListEntry &entry) const;
+    void showMark(int row);
+
+    QListWidget *view_;
+    EntryMarks look_;
+    QString country_;
+    QVector<ListEntry> entries_;
+};

@@ -2,13 +2,11 @@
 
 #include "app/recipients/RecipientTable.h"
 #include "app/run/DeliveryStates.h"
-#include "app/run/ListEntries.h"
 #include "app/run/RunMessages.h"
 #include "app/run/RunReportFile.h"
 #include "app/run/TimeLeft.h"
 
 #include <QFileInfo>
-#include <QListWidget>
 
 namespace {
 
@@ -26,29 +24,29 @@ EntryMark markFor(SendEvent event)
 
 } // namespace
 
-RunController::RunController(const Settings &settings, QListWidget *list, Browser &browser)
+RunController::RunController(const Settings &settings, ListEntries &list, Browser &browser)
     : settings_(settings)
     , list_(list)
     , browser_(browser)
-    , marks_(list)
-    , journal_(settings, list, marks_)
-    , job_(browser)
+    , journal_(settings, list)
+    , historyMarks_(list)
     , runner_(job_, settings)
     , importer_(settings, job_)
     , checker_(settings, job_)
+    , job_(browser)
 {
     connect(&journal_, &JournalKeeper::message, this, &RunController::message);
     connect(&runner_, &SendRunner::entryChanged, this, &RunController::entryChanged);
     connect(&runner_, &SendRunner::finished, this, &RunController::runFinished);
     connect(&runner_, &SendRunner::breakStarted, this, &RunController::breakBegins);
     connect(&runner_, &SendRunner::entryStatus, this,
-            [this](int index, MessageStatus status) { deliverystates::set(list_, runRows_.value(index, -1), status); });
+            [this](int index, MessageStatus status) { list_.setDelivery(runRows_.value(index, -1), status); });
     connect(&checker_, &DeliveryChecker::progress, this, &RunController::checkProgress);
     connect(&checker_, &DeliveryChecker::entryChecked, this,
             [this](int row, const QString &number, MessageStatus status) {
                 // Only while the list still holds that run's entry there.
-                if (listentries::numberAt(list_, row) == number)
-                    deliverystates::set(list_, row, status);
+                if (list_.numberAt(row) == number)
+                    list_.setDelivery(row, status);
             });
     connect(&checker_, &DeliveryChecker::finished, this, [this](const DeliveryCheckResult &result) {
         listChanged();
@@ -65,120 +63,84 @@ RunController::~RunController()
 {
     if (isBusy())
         stopForClose();
-    // The job's destructor, after this body, waits for the run to reach its safe end.
+    // The job's destructor, the first of the members', waits for the run to reach its safe end.
 }
 
-SendPlan RunController::plan() const
+std::optional<RunState> RunController::restoreLastRun()
 {
-    QVector<EntryMark> marks;
-    marks.reserve(list_->count());
-    for (int row = 0; row < list_->count(); ++row)
-        marks << marks_.at(row);
-    return SendPlan(marks);
-}
-
-QList<PastSend> RunController::alreadySent(const QList<int> &rows, const QString &message, const QString &attachment)
-{
-    QList<PastSend> sends;
-    if (history_->isEmpty())
-        return sends; // nor is the file read for its fingerprint
-    const QByteArray fingerprint = SendHistory::fingerprint(message, SendHistory::fileDigest(attachment));
-    for (int row : rows) {
-        const QString number = listentries::numberAt(list_, row);
-        if (const std::optional<SendHistory::Delivery> last = history_->lastSent(number, fingerprint))
-            sends.append({row, number, last->at});
+    std::optional<RunState> state = journal_.restore(country_);
+    if (!state || state->runRows.isEmpty() || !history_)
+        return state; // a run that ended noted its sends itself
+    // An entry the run left in flight may have got its message: the history knows it as such.
+    const OutgoingMessages messages(state->message, state->headers, state->attachment);
+    for (const JournalEntry &entry : qAsConst(state->entries)) {
+        if (entry.mark != EntryMark::MaybeSent && entry.mark != EntryMark::Sending)
+            continue;
+        const QDateTime at = QDateTime::fromString(entry.time, Qt::ISODate);
+        const QString problem = history_->record(entry.number, messages.forPerson(entry.person).fingerprint,
+                                                 at.isValid() ? at : QDateTime::currentDateTime(),
+                                                 SendHistory::State::MaybeSent);
+        if (!problem.isEmpty()) {
+            emit message(tr("The send history %1 could not be written: %2").arg(history_->path(), problem));
+            break;
+        }
     }
-    return sends;
+    return state;
+}
+
+void RunController::followHistory(const QString &message, const QString &attachment)
+{
+    if (!history_ || history_->isEmpty())
+        return; // nor is any message filled in for its fingerprint
+    const SendDecision decision(list_.all(), listHeaders(), message, attachment);
+    if (historyMarks_.follow(decision, *history_))
+        listChanged();
+}
+
+void RunController::forgetOtherMessages(const SendDecision &decision)
+{
+    if (historyMarks_.forgetOthers(decision, *history_))
+        listChanged();
 }
 
 void RunController::markSentBefore(const QList<PastSend> &sends)
 {
     if (sends.isEmpty())
         return;
-    for (const PastSend &send : sends) {
-        const QDateTime at = send.at.toOffsetFromUtc(send.at.offsetFromUtc());
-        marks_.set(send.row, EntryMark::Sent, sentBeforeReason(), at.toString(Qt::ISODate));
-    }
+    historyMarks_.mark(sends);
     listChanged();
 }
 
-void RunController::followHistory(const QString &message, const QString &attachment)
+void RunController::startRun(const SendDecision &decision, const QString &message, const QString &attachment)
 {
-    refreshHistoryMarks(message, attachment, true);
-}
-
-void RunController::forgetOtherMessages(const QString &message, const QString &attachment)
-{
-    refreshHistoryMarks(message, attachment, false);
-}
-
-void RunController::refreshHistoryMarks(const QString &message, const QString &attachment, bool markNew)
-{
-    QList<int> rows; // to look up: those the history marked, and with markNew those no run sent to
-    rows.reserve(list_->count());
-    bool unmarked = false;
-    for (int row = 0; row < list_->count(); ++row) {
-        const bool fromHistory = marks_.at(row) == EntryMark::Sent && marks_.reason(row) == sentBeforeReason();
-        if (fromHistory) {
-            marks_.set(row, EntryMark::None);
-            unmarked = true;
-        }
-        const EntryMark mark = marks_.at(row);
-        if (fromHistory
-            || (markNew && (mark == EntryMark::None || mark == EntryMark::NotReached || mark == EntryMark::Skipped)))
-            rows << row;
-    }
-    const QList<PastSend> sends = alreadySent(rows, message, attachment);
-    markSentBefore(sends);
-    if (unmarked && sends.isEmpty())
-        listChanged();
-}
-
-QString RunController::sentBeforeReason()
-{
-    return tr("got this message before");
-}
-
-QList<int> RunController::sendableRows(const QList<int> &rows) const
-{
-    QList<int> sendable;
-    sendable.reserve(rows.size());
-    for (int row : rows)
-        if (!listentries::numberAt(list_, row).isEmpty())
-            sendable << row;
-    return sendable;
-}
-
-void RunController::startRun(const QList<int> &rows, const QStringList &messages, const QString &message,
-                             const QString &attachment)
-{
-    if (isBusy() || rows.isEmpty() || messages.size() != rows.size())
+    const QList<int> rows = decision.rows();
+    if (isBusy() || rows.isEmpty())
         return;
     reportPath_ = newRunReportPath(journal_.folder());
     for (int row : rows)
-        deliverystates::set(list_, row, MessageStatus::Unknown);
+        list_.setDelivery(row, MessageStatus::Unknown);
     if (!journal_.beginRun(rows, message, attachment, reportPath_))
         return;
-
     runRows_ = rows;
     runIndex_ = 0;
     runSkipped_ = 0;
     runSent_ = 0;
     runWithFile_ = !attachment.isEmpty();
-    // What each person gets, as the history knows it: the file's bytes are read once.
-    const QByteArray fileDigest = SendHistory::fileDigest(attachment);
-    runFingerprints_.clear();
-    for (const QString &text : messages)
-        runFingerprints_ << SendHistory::fingerprint(text, fileDigest);
     historyProblem_.clear();
-    runNumbers_.clear();
-    for (int row : rows)
-        runNumbers_ << listentries::numberAt(list_, row);
+    runNumbers_ = decision.numbers();
+    const QList<Outgoing> outgoing = decision.outgoing();
+    runFingerprints_.clear();
+    std::vector<std::string> texts;
+    texts.reserve(size_t(outgoing.size()));
+    for (const Outgoing &each : outgoing) {
+        runFingerprints_ << each.fingerprint;
+        texts.push_back(each.text.toStdString());
+    }
     // For Check delivery: what each entry is sent, and whether the history knew its number before.
     RunMessages sent{reportPath_, QFileInfo(attachment).fileName(), {}};
     sent.entries.reserve(rows.size());
     for (int at = 0; at < rows.size(); ++at)
-        sent.entries.append({runNumbers_[at], rows[at], messages[at], !history_->reached(runNumbers_[at])});
+        sent.entries.append({runNumbers_[at], rows[at], outgoing[at].text, !history_->knows(runNumbers_[at])});
     if (const QString problem = writeRunMessages(journal_.folder(), sent); !problem.isEmpty())
         emit this->message(
             tr("Check Delivery will not find this run: its messages could not be kept (%1).").arg(problem));
@@ -193,10 +155,6 @@ void RunController::startRun(const QList<int> &rows, const QStringList &messages
     entries.reserve(size_t(rows.size()));
     for (const QString &number : qAsConst(runNumbers_))
         entries.push_back(number.toStdString());
-    std::vector<std::string> texts;
-    texts.reserve(size_t(messages.size()));
-    for (const QString &text : messages)
-        texts.push_back(text.toStdString());
     std::optional<std::string> file;
     if (!attachment.isEmpty())
         file = attachment.toStdString();
@@ -213,8 +171,8 @@ void RunController::startRun(const QList<int> &rows, const QStringList &messages
 QList<int> RunController::allRows() const
 {
     QList<int> rows;
-    rows.reserve(list_->count());
-    for (int row = 0; row < list_->count(); ++row)
+    rows.reserve(list_.size());
+    for (int row = 0; row < list_.size(); ++row)
         rows << row;
     return rows;
 }
@@ -250,14 +208,11 @@ void RunController::entryChanged(int index, SendEvent event, const QString &reas
     if (event == SendEvent::Committing)
         return;
     const int row = runRows_.value(index, -1);
-    if (event == SendEvent::Sending) {
+    if (event == SendEvent::Sending)
         runIndex_ = index;
-        if (QListWidgetItem *item = list_->item(row))
-            list_->scrollToItem(item);
-    }
     runSkipped_ += event == SendEvent::Skipped;
     runSent_ += event == SendEvent::Sent;
-    marks_.set(row, markFor(event), reason);
+    list_.setMark(row, markFor(event), reason);
     emit progress(runIndex_ + 1, runRows_.size(), runSkipped_, secondsLeft(event != SendEvent::Sending));
 }
 
@@ -288,7 +243,7 @@ void RunController::runFinished(const SendReport &report, const QString &failure
         if (report.stoppedAt)
             for (int index = *report.stoppedAt + (report.stoppedEntryMaybeSent ? 1 : 0); index < runRows_.size();
                  ++index)
-                marks_.set(runRows_[index], EntryMark::NotReached);
+                list_.setMark(runRows_[index], EntryMark::NotReached);
         // A run this side stopped was not stopped by the operator: the report says why.
         SendReport told = report;
         if (told.stoppedByOperator() && (!historyProblem_.isEmpty() || journal_.failed())) {
@@ -329,13 +284,16 @@ void RunController::importFinished(const GroupImportResult &result)
         emit message(tr("Load GroupNumber stopped, the list is unchanged: %1").arg(result.failure));
     } else {
         // Appended: the entries already there keep their marks, and a number already listed is
-        // not added again.
+        // not added again. The header shows members by their international number.
         RecipientList list;
-        list.entries = listentries::all(list_);
-        const RecipientList members = recipientsOfLines(result.members, country_);
+        list.entries = list_.people();
+        QStringList members;
+        for (const QString &member : result.members)
+            members << QLatin1Char('+') + member;
+        const RecipientList read = recipientsOfLines(members, country_);
         const int before = list.entries.size();
-        appendNewNumbers(list, members);
-        listentries::append(list_, list.entries.mid(before));
+        appendNewNumbers(list, read);
+        list_.append(list.entries.mid(before));
         listChanged();
     }
     setWork(Work::None);
@@ -362,7 +320,6 @@ void RunController::setCountry(const QString &country)
 
 void RunController::listReplaced()
 {
-    marks_.clear();
     journal_.listReplaced();
 }
 

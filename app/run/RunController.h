@@ -4,12 +4,13 @@
 #include "app/run/BrowserJob.h"
 #include "app/run/DailyCount.h"
 #include "app/run/DeliveryChecker.h"
-#include "app/run/EntryMarks.h"
 #include "app/run/GroupImporter.h"
+#include "app/run/HistoryMarks.h"
 #include "app/run/JournalKeeper.h"
+#include "app/run/ListEntries.h"
 #include "app/run/RunReportFile.h"
+#include "app/run/SendDecision.h"
 #include "app/run/SendHistory.h"
-#include "app/run/SendPlan.h"
 #include "app/run/SendRunner.h"
 #include "automation/Settings.h"
 #include "automation/page/MessageSender.h"
@@ -21,15 +22,6 @@
 
 #include <optional>
 
-class QListWidget;
-
-// A number of the list that already got the message, by the send history.
-struct PastSend {
-    int row = -1;
-    QString number;
-    QDateTime at; // the last time it got it
-};
-
 // The life of the work behind the window: send runs and group imports on the browser's
 // thread, one at a time, and the marks they leave on the list, which the journal keeps. The
 // window reads its widgets, asks the operator, and calls this; it hears back by signals.
@@ -40,7 +32,7 @@ public:
     enum class Work { None, Sending, Importing, Checking };
 
     // `list` is the window's list of entries; `browser` the program's browser.
-    RunController(const Settings &settings, QListWidget *list, Browser &browser);
+    RunController(const Settings &settings, ListEntries &list, Browser &browser);
     // Stops a running send run at its next safe point and waits for it.
     ~RunController() override;
 
@@ -50,37 +42,27 @@ public:
     QString runsFolder() const { return journal_.folder(); }
 
     // Puts back what the last send run left in the journal when the program ended unseen (see
-    // JournalKeeper::restore).
-    std::optional<RunState> restoreLastRun() { return journal_.restore(); }
+    // JournalKeeper::restore). What it may have sent goes into the send history.
+    std::optional<RunState> restoreLastRun();
 
     // What the operator should be told of the send history at start, or empty.
     QString historyNotice() const { return history_ ? history_->notice() : QString(); }
+    const SendHistory &history() const { return *history_; }
 
-    // What the next send run may go to, from the marks the earlier runs left.
-    SendPlan plan() const;
-    // The rows among `rows` whose numbers already got this message and file, by the history.
-    QList<PastSend> alreadySent(const QList<int> &rows, const QString &message, const QString &attachment);
+    // The marks follow the history for the message and file chosen now: for a list just loaded.
+    void followHistory(const QString &message, const QString &attachment);
+    // Before a run: marks the history set for another message or file come off.
+    void forgetOtherMessages(const SendDecision &decision);
     // Marks them sent, as the history says they are: no plan offers them again.
     void markSentBefore(const QList<PastSend> &sends);
-    // The marks follow the history for this message and file: every entry that got them, and
-    // that no run of this list sent to, is marked sent; a mark the history set for another
-    // message is taken off. For a list just loaded.
-    void followHistory(const QString &message, const QString &attachment);
-    // Only takes off the marks the history set for another message or file: before a run,
-    // whose own question names the numbers that got this one.
-    void forgetOtherMessages(const QString &message, const QString &attachment);
-    // Starts a send run to these rows of the list; nothing else may be running. `messages` holds
-    // each row's own message; `message` is the one the operator wrote, which the journal and
-    // the history keep.
-    void startRun(const QList<int> &rows, const QStringList &messages, const QString &message,
-                  const QString &attachment);
-    // The rows among `rows` that a run can send to: refused entries are left out.
-    QList<int> sendableRows(const QList<int> &rows) const;
+    // Starts a send run to the rows `decision` decided on; nothing else may be running.
+    // `message` and `attachment` are what the operator chose, which the journal keeps.
+    void startRun(const SendDecision &decision, const QString &message, const QString &attachment);
     // The list's columns, which its entries' fields follow; the window sets them as it loads.
     const QStringList &listHeaders() const { return journal_.headers(); }
     void setListHeaders(const QStringList &headers) { journal_.setHeaders(headers); }
-    // The default country that Load GroupNumber reads its numbers with. The first call, at
-    // start, reads the send history; it is there from then on.
+    // The default country that Load GroupNumber and a restored journal read numbers with. The
+    // first call, at start, reads the send history; it is there from then on.
     void setCountry(const QString &country);
     // Ends what runs at its next safe point: Stop lets the command in flight finish, and gives
     // up on it only past any command's limit; a close gives up on it soon.
@@ -116,9 +98,8 @@ signals:
     void deliveryChecked(const DeliveryCheckResult &result);
 
 private:
-    static QString sentBeforeReason();
-    void refreshHistoryMarks(const QString &message, const QString &attachment, bool markNew);
-    // On the run's thread: the entry's mark goes to the journal before the run goes on.
+    // On the run's thread: what may go out is in the history before it can, and the entry's
+    // mark goes to the journal before the run goes on.
     void record(int index, SendEvent event, const std::string &reason);
     void entryChanged(int index, SendEvent event, const QString &reason);
     void breakBegins(double seconds);
@@ -129,15 +110,11 @@ private:
     void setWork(Work work);
 
     const Settings &settings_;
-    QListWidget *list_;
+    ListEntries &list_;
     Browser &browser_;
-    EntryMarks marks_;
     JournalKeeper journal_;
     std::optional<SendHistory> history_;
-    BrowserJob job_;
-    SendRunner runner_;
-    GroupImporter importer_;
-    DeliveryChecker checker_;
+    HistoryMarks historyMarks_;
     Work work_ = Work::None;
     QString country_;
     // The run under way: the list rows of its entries, how far it has come, its report.
@@ -146,9 +123,9 @@ private:
     int runSkipped_ = 0;
     int runSent_ = 0;
     bool runWithFile_ = false;
-    // The run's numbers and message, as the history keeps them; read on the run's thread.
+    // Each entry's number and what it gets, as the history keeps them; read on the run's thread.
     QStringList runNumbers_;
-    QList<QByteArray> runFingerprints_; // each entry's message and file, as the history keeps them
+    QList<QByteArray> runFingerprints_;
     QString historyProblem_; // set on the run's thread when the history could not be written
     // What WhatsApp showed of the entry the run is sending, for its journal line; the run's thread's.
     MessageStatus sentStatus_ = MessageStatus::Unknown;
@@ -159,4 +136,10 @@ private:
     // The run's pace: the time since it started, less its breaks.
     QElapsedTimer runClock_;
     double restedSeconds_ = 0;
+    // What works on the browser's thread uses every member above: the job, declared last, is
+    // ended first, and its thread joined before any of them goes.
+    SendRunner runner_;
+    GroupImporter importer_;
+    DeliveryChecker checker_;
+    BrowserJob job_;
 };

@@ -198,7 +198,6 @@ void SendHistory::read(const QString &country, const QDateTime &now)
             number = *found;
         }
         remember(key(number, bytes(fields->fingerprint)), time, !fields->maybe);
-        numbers_.insert(number);
     });
     const QString readError = file.errorString();
     file.close();
@@ -272,6 +271,7 @@ QString SendHistory::prune(const Ranges &old) const
 
 void SendHistory::remember(const QByteArray &key, const QByteArray &time, bool sent)
 {
+    numbers_.insert(key.left(key.indexOf('\t')));
     Last &last = last_[key];
     // A line that says sent outweighs those that say maybe: the number surely got the message.
     if (sent ? (!last.sent || last.time < time) : (!last.sent && last.time < time)) {
@@ -286,11 +286,10 @@ bool SendHistory::isEmpty() const
     return last_.isEmpty();
 }
 
-bool SendHistory::reached(const QString &number) const
+bool SendHistory::knows(const QString &number) const
 {
-    const QByteArray wanted = oneField(number).toUtf8();
     std::lock_guard<std::mutex> lock(mutex_);
-    return numbers_.contains(wanted);
+    return numbers_.contains(oneField(number).toUtf8());
 }
 
 std::optional<SendHistory::Delivery> SendHistory::lastSent(const QString &number, const QByteArray &fingerprint) const
@@ -311,7 +310,6 @@ QString SendHistory::record(const QString &number, const QByteArray &fingerprint
     const bool sent = state == State::Sent;
     std::lock_guard<std::mutex> lock(mutex_);
     remember(key(kept, fingerprint), time, sent);
-    numbers_.insert(kept);
     if (!file_.isOpen() && !openForRecords())
         return file_.errorString();
     QByteArray line = historyLineText(time, kept, fingerprint, !sent);

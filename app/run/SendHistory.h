@@ -46,10 +46,10 @@ public:
     // file alone.
     static QByteArray fingerprint(const QString &textAsSent, const QByteArray &fileDigest);
 
+    // Whether any message ever went to `number`: its message need not be looked up otherwise.
+    bool knows(const QString &number) const;
     // When `number` last got the message of this fingerprint; nullopt if never.
     std::optional<Delivery> lastSent(const QString &number, const QByteArray &fingerprint) const;
-    // Whether any message went to `number` (sent, or maybe sent) in the year the history keeps.
-    bool reached(const QString &number) const;
     // Appends a message: MaybeSent before it goes out, Sent once it surely has. From any thread.
     // Returns an empty string, or why it could not be kept.
     QString record(const QString &number, const QByteArray &fingerprint, const QDateTime &at, State state);
@@ -78,5 +78,5 @@ private:
     // "number<tab>fingerprint" → the last time: 100,000 lines are read without a QString or
     // QDateTime made for each.
     QHash<QByteArray, Last> last_;
-    QSet<QByteArray> numbers_; // every number of last_
+    QSet<QByteArray> numbers_; // every number of last_'s keys
 };

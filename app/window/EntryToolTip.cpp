@@ -1,7 +1,5 @@
 #include "app/window/EntryToolTip.h"
 
-#include "app/run/DeliveryStates.h"
-#include "app/run/ListEntries.h"
 #include "app/window/FormText.h"
 
 #include <QHelpEvent>
@@ -15,9 +13,10 @@ constexpr int kShownMessage = 300;
 
 } // namespace
 
-EntryToolTip::EntryToolTip(QListWidget *list, MessageFor messageFor)
+EntryToolTip::EntryToolTip(QListWidget *list, const ListEntries &entries, MessageFor messageFor)
     : QObject(list)
     , list_(list)
+    , entries_(entries)
     , messageFor_(std::move(messageFor))
 {
     setObjectName(QStringLiteral("entryToolTip"));
@@ -26,30 +25,39 @@ EntryToolTip::EntryToolTip(QListWidget *list, MessageFor messageFor)
 
 QString EntryToolTip::textAt(int row) const
 {
-    const Recipient entry = listentries::at(list_, row);
+    if (row < 0 || row >= entries_.size())
+        return QString();
+    const ListEntry &entry = entries_.at(row);
+    const PhoneReading &phone = entry.person.phone;
     QStringList lines;
-    lines << formText("As written: %1").arg(entry.written);
-    if (entry.phone.refused()) {
-        lines << formText("Refused, never sent: %1").arg(entry.phone.refusal);
-    } else {
-        lines << formText("Sent to: +%1").arg(entry.phone.digits);
-        if (!entry.phone.warning.isEmpty())
-            lines << formText("Warning: %1").arg(entry.phone.warning);
-        if (const QListWidgetItem *item = list_->item(row); item && !item->toolTip().isEmpty())
-            lines << item->toolTip(); // the mark the last run left
-        switch (deliverystates::at(list_, row)) {
-        case MessageStatus::Unknown: break;
-        case MessageStatus::Pending: lines << formText("WhatsApp: not taken yet (its clock)"); break;
-        case MessageStatus::Sent: lines << formText("WhatsApp: one tick, taken but not yet delivered"); break;
-        case MessageStatus::Delivered: lines << formText("WhatsApp: two ticks, delivered"); break;
-        case MessageStatus::Read: lines << formText("WhatsApp: two blue ticks, read"); break;
-        }
-        QString message = messageFor_(entry);
-        if (message.size() > kShownMessage)
-            message = message.left(kShownMessage) + QChar(0x2026);
-        if (!message.isEmpty())
-            lines << formText("Message: %1").arg(message);
+    lines << formText("As written: %1").arg(entry.person.written);
+    if (phone.refused()) {
+        lines << formText("Refused, never sent: %1").arg(phone.refusal);
+        return lines.join(QLatin1Char('\n'));
     }
+    if (phone.unsettled())
+        lines << formText("Reads two ways: +%1 (%2) or +%3; Send Message asks which")
+                     .arg(phone.abroad, countryName(phone.abroadRegion), phone.home);
+    else if (!phone.region.isEmpty())
+        lines << formText("Sent to: +%1 (%2)").arg(phone.digits, countryName(phone.region));
+    else
+        lines << formText("Sent to: +%1").arg(phone.digits);
+    if (!phone.warning.isEmpty())
+        lines << formText("Warning: %1").arg(phone.warning);
+    if (const QListWidgetItem *item = list_->item(row); item && !item->toolTip().isEmpty())
+        lines << item->toolTip(); // the mark the last run left
+    switch (entry.delivery) {
+    case MessageStatus::Unknown: break;
+    case MessageStatus::Pending: lines << formText("WhatsApp: not taken yet (its clock)"); break;
+    case MessageStatus::Sent: lines << formText("WhatsApp: one tick, taken but not yet delivered"); break;
+    case MessageStatus::Delivered: lines << formText("WhatsApp: two ticks, delivered"); break;
+    case MessageStatus::Read: lines << formText("WhatsApp: two blue ticks, read"); break;
+    }
+    QString message = messageFor_(entry.person);
+    if (message.size() > kShownMessage)
+        message = message.left(kShownMessage) + QChar(0x2026);
+    if (!message.isEmpty())
+        lines << formText("Message: %1").arg(message);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/recipients/Recipient.h"
+#include "app/run/ListEntries.h"
 
 #include <QObject>
 
@@ -15,7 +16,8 @@ class EntryToolTip : public QObject {
 public:
     using MessageFor = std::function<QString(const Recipient &)>;
 
-    EntryToolTip(QListWidget *list, MessageFor messageFor);
+    // `list` shows `entries`.
+    EntryToolTip(QListWidget *list, const ListEntries &entries, MessageFor messageFor);
 
     // The tooltip of a row.
     QString textAt(int row) const;
@@ -25,5 +27,6 @@ protected:
 
 private:
     QListWidget *list_;
+    const ListEntries &entries_;
     MessageFor messageFor_;
 };

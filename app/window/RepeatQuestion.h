@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/run/RunController.h"
+#include "app/run/SendDecision.h"
 
 #include <QList>
 #include <QString>

@@ -79,6 +79,10 @@ SettingsDialog::SettingsDialog(const Pacing &pacing, const QString &country, int
            formText("messages a day, counted since midnight; the run stops there"));
     addRow(form, formText("Country"), countryCode,
            formText("of local numbers such as 0812…, a code such as ID, GB or US"));
+    countryProblem = new QLabel(this);
+    countryProblem->setWordWrap(true);
+    countryProblem->hide();
+    form->addRow(QString(), countryProblem);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -117,7 +121,22 @@ Pacing SettingsDialog::pacing() const
 QString SettingsDialog::country() const
 {
     const QString code = countryCode->text().trimmed().toUpper();
-    return isKnownCountry(code) ? code : country_;
+    return code.isEmpty() ? country_ : code;
+}
+
+void SettingsDialog::accept()
+{
+    const QString code = country();
+    if (code.isEmpty() || isKnownCountry(code)) {
+        QDialog::accept();
+        return;
+    }
+    // The United Kingdom's own abbreviation is not its ISO code.
+    const QString hint = code == QLatin1String("UK") ? formText(" The United Kingdom's is GB.") : QString();
+    countryProblem->setText(
+        formText("%1 is no country code the phone number data knows, so nothing was kept.%2").arg(code, hint));
+    countryProblem->show();
+    countryCode->setFocus();
 }
 
 void SettingsDialog::showEstimate()

@@ -23,8 +23,12 @@ public:
                    QWidget *parent);
 
     Pacing pacing() const;
-    // The country chosen: the code typed when the phone number data knows it, else the one given.
+    // The country chosen: the code typed, or the one given when the field was left empty.
     QString country() const;
+
+    // Closes the dialog with OK, unless the country typed is none the phone number data knows:
+    // then it stays open and says so.
+    void accept() override;
 
     QDoubleSpinBox *pauseMin = nullptr;
     QDoubleSpinBox *pauseMax = nullptr;
@@ -33,6 +37,7 @@ public:
     QSpinBox *dailyLimit = nullptr;
     QLabel *estimate = nullptr;
     QLineEdit *countryCode = nullptr;
+    QLabel *countryProblem = nullptr; // why the code typed cannot be used; hidden while it can
 
 private:
     void showEstimate();

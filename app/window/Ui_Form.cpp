@@ -3,18 +3,20 @@
 #include "app/recipients/ListFile.h"
 #include "app/recipients/MessageTemplate.h"
 #include "app/recipients/NumbersFile.h"
-#include "app/run/ListEntries.h"
+#include "app/run/SendDecision.h"
 #include "app/settings/SettingsFile.h"
 #include "app/window/CloseSequence.h"
 #include "app/window/DeliveryCheckText.h"
 #include "app/window/EntryToolTip.h"
 #include "app/window/FileDialog.h"
+#include "app/window/ListCountryQuestion.h"
 #include "app/window/MissingValuesQuestion.h"
 #include "app/window/RepeatQuestion.h"
 #include "app/window/ResumeQuestion.h"
 #include "app/window/RunReportText.h"
 #include "app/window/RunTitle.h"
 #include "app/window/SettingsDialog.h"
+#include "app/window/TwoWayNumbersQuestion.h"
 #include "app/window/UnreachablePageQuestion.h"
 #include "app/window/WindowFont.h"
 #include "automation/AutomationErrors.h"
@@ -37,15 +39,6 @@
 #include <new>
 #include <thread>
 
-namespace {
-
-void leaveOut(QList<int> &rows, const QSet<int> &leftOut)
-{
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return leftOut.contains(row); }), rows.end());
-}
-
-} // namespace
-
 Ui_Form::Ui_Form(Settings settings)
     : settings_(std::move(settings))
     , driver(settings_)
@@ -56,6 +49,7 @@ Ui_Form::~Ui_Form()
 {
     closer_.reset();
     controller_.reset(); // waits for the run to reach its safe end
+    entries_.reset();
     delete error_dialog;
 }
 
@@ -122,9 +116,10 @@ void Ui_Form::setupUi(QWidget *Form)
 
     listFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
-    controller_ = std::make_unique<RunController>(settings_, listView, driver);
-    new EntryToolTip(listView, [this](const Recipient &entry) {
-        return MessageTemplate(textEdit->toPlainText()).filledWith(controller_->listHeaders(), entry.fields);
+    entries_ = std::make_unique<ListEntries>(listView);
+    controller_ = std::make_unique<RunController>(settings_, *entries_, driver);
+    new EntryToolTip(listView, *entries_, [this](const Recipient &entry) {
+        return OutgoingMessages(textEdit->toPlainText(), controller_->listHeaders(), QString()).forPerson(entry).text;
     });
     connect(controller_.get(), &RunController::workChanged, this, &Ui_Form::setWork);
     connect(controller_.get(), &RunController::progress, this, &Ui_Form::showProgress);
@@ -156,7 +151,9 @@ void Ui_Form::setupUi(QWidget *Form)
     Form->winId(); // the native window, created now rather than at show()
     // Read while the browser starts: the phone number data takes about 10 ms to load.
     const QString chosenCountry = settingsfile::readCountry();
-    country_ = isKnownCountry(chosenCountry) ? chosenCountry : localeCountry();
+    countryFromSystem_ = !isKnownCountry(chosenCountry);
+    country_ = countryFromSystem_ ? localeCountry() : chosenCountry;
+    entries_->setCountry(country_);
     controller_->setCountry(country_);
     driver.awaitStart();
     // No network is no fault of the browser: the operator may mend it and try again here.
@@ -202,57 +199,83 @@ bool Ui_Form::isBusy() const
     return controller_->isBusy();
 }
 
+RecipientList Ui_Form::readList(const QString &path, const QString &country, QString &failure)
+{
+    RecipientList list;
+    // Read on a thread of its own while the window goes on painting: reading the numbers of a
+    // long list takes seconds. Input waits until the list is in.
+    QEventLoop loading;
+    std::thread reader([&] {
+        try {
+            list = readListFile(path, country);
+        } catch (const NumbersFileError &error) {
+            failure = QString::fromStdString(error.what());
+        } catch (const std::bad_alloc &) {
+            failure = QStringLiteral("\"%1\" is too large to read into memory.").arg(QDir::toNativeSeparators(path));
+        } catch (const std::exception &error) {
+            // Whatever else goes wrong, the program goes on, and the list stays.
+            failure = QStringLiteral("\"%1\" could not be read: %2")
+                          .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.what()));
+        } catch (...) {
+            failure = QStringLiteral("\"%1\" could not be read.").arg(QDir::toNativeSeparators(path));
+        }
+        QMetaObject::invokeMethod(&loading, "quit", Qt::QueuedConnection);
+    });
+    loading.exec(QEventLoop::ExcludeUserInputEvents);
+    reader.join();
+    return list;
+}
+
 void Ui_Form::loadFileContent()
 {
     const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Open File"), listFolder_, listFileFilter());
     if (path.isEmpty())
         return;
     listFolder_ = QFileInfo(path).absolutePath();
-    RecipientList list;
     QString failure;
-    {
-        // Read on a thread of its own while the window goes on painting: reading the numbers of
-        // a long list takes seconds. Input waits until the list is in.
-        QEventLoop loading;
-        std::thread reader([&] {
-            try {
-                list = readListFile(path, country_);
-            } catch (const NumbersFileError &error) {
-                failure = QString::fromStdString(error.what());
-            } catch (const std::bad_alloc &) {
-                failure
-                    = QStringLiteral("\"%1\" is too large to read into memory.").arg(QDir::toNativeSeparators(path));
-            } catch (const std::exception &error) {
-                // Whatever else goes wrong, the program goes on, and the list stays.
-                failure = QStringLiteral("\"%1\" could not be read: %2")
-                              .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.what()));
-            } catch (...) {
-                failure = QStringLiteral("\"%1\" could not be read.").arg(QDir::toNativeSeparators(path));
-            }
-            QMetaObject::invokeMethod(&loading, "quit", Qt::QueuedConnection);
-        });
-        loading.exec(QEventLoop::ExcludeUserInputEvents);
-        reader.join();
+    RecipientList list = readList(path, country_, failure);
+    // A list written in another country: its numbers without a country code are most likely
+    // that country's.
+    if (failure.isEmpty() && !list.suggestedCountry.isEmpty()
+        && ListCountryQuestion::ask(this, list.suggestedCountry, country_)) {
+        list = readList(path, list.suggestedCountry, failure);
+        list.countAbroad(country_); // abroad is where the operator is not
     }
     if (!failure.isEmpty()) {
-        // The list is emptied only after the whole file was read, so it keeps its entries here.
+        // The list is replaced only once the whole file was read, so it keeps its entries here.
         showError(failure);
         return;
     }
-    listView->clear();
+    entries_->replace({});
     controller_->listReplaced();
     controller_->setListHeaders(list.headers);
-    listentries::append(listView, list.entries);
+    entries_->append(list.entries);
     // A reloaded list shows who already got the message written now: the same list loaded
     // after a stop, a crash or on another day.
     controller_->followHistory(textEdit->toPlainText(), uploadF ? openFiles2 : QString());
-    if (list.worthTelling())
-        showError(list.summary());
+    QString told = list.worthTelling() ? list.summary() : QString();
+    // The first list read with the system's country says which it is: many operators' systems
+    // name another country than their lists'.
+    if (countryFromSystem_ && !toldCountry_ && list.national > 0 && list.country == country_) {
+        toldCountry_ = true;
+        if (!told.isEmpty())
+            told += QLatin1Char('\n');
+        told += country_.isEmpty()
+            ? QCoreApplication::translate("Form",
+                                          "This system names no country, so numbers without a country code cannot be "
+                                          "read. Settings sets the country they belong to.")
+            : QCoreApplication::translate("Form",
+                                          "Numbers without a country code were read as numbers of %1, the country of "
+                                          "this system's region. Settings sets another.")
+                  .arg(countryName(country_));
+    }
+    if (!told.isEmpty())
+        showError(told);
 }
 
 void Ui_Form::clearlist()
 {
-    listView->clear();
+    entries_->replace({});
     controller_->listReplaced();
     controller_->setListHeaders({});
 }
@@ -262,7 +285,7 @@ void Ui_Form::_delTem(QListWidgetItem *item)
     // The list is what a run reads: it holds still while one lasts.
     if (isBusy())
         return;
-    delete listView->takeItem(listView->row(item));
+    entries_->remove(listView->row(item));
     controller_->listChanged();
 }
 
@@ -288,45 +311,94 @@ void Ui_Form::sendMessage()
         return;
     const QString message = textEdit->toPlainText();
     const QString attachment = uploadF ? openFiles2 : QString();
+    SendDecision decision(entries_->all(), controller_->listHeaders(), message, attachment);
     // The message may have changed since the list was loaded.
-    controller_->forgetOtherMessages(message, attachment);
+    controller_->forgetOtherMessages(decision);
+    decision.takeMarks(*entries_);
+    if (askWhatToSend(decision))
+        controller_->startRun(decision, message, attachment);
+}
+
+bool Ui_Form::askWhatToSend(SendDecision &decision)
+{
     // Once a run left marks, the operator says what to send next.
-    const SendPlan plan = controller_->plan();
-    QList<int> rows = plan.needsQuestion() ? plan.rows(ResumeQuestion::ask(this, plan)) : plan.all();
-    rows = controller_->sendableRows(rows); // refused entries never go
-    if (rows.isEmpty())
-        return;
-    if (!messageCanGo(message, !attachment.isEmpty()))
-        return;
+    const SendPlan plan = decision.plan();
+    decision.choose(plan.needsQuestion() ? plan.rows(ResumeQuestion::ask(this, plan)) : plan.all());
+    if (decision.rows().isEmpty() || !messageCanGo(decision))
+        return false;
+    // Numbers the list could not settle go only as the operator says.
+    if (const QList<int> twoWays = decision.unsettled(); !twoWays.isEmpty()) {
+        QStringList shown;
+        for (int row : twoWays) {
+            const PhoneReading &phone = decision.person(row).phone;
+            shown << QCoreApplication::translate("Form", "%1: +%2 (%3) or +%4 (%5)")
+                         .arg(decision.person(row).written, phone.abroad, countryName(phone.abroadRegion), phone.home,
+                              countryName(country_));
+        }
+        const TwoWayNumbersQuestion::Answer answer = TwoWayNumbersQuestion::ask(this, shown, country_);
+        if (answer == TwoWayNumbersQuestion::Answer::LeaveOut) {
+            decision.leaveOut(twoWays);
+        } else {
+            const bool asWritten = answer == TwoWayNumbersQuestion::Answer::AsWritten;
+            decision.settle(asWritten, country_);
+            for (int row : twoWays)
+                entries_->settle(row, asWritten);
+            controller_->listChanged();
+        }
+    }
     // Numbers that got this very message before, in any list on any day, get it again only
     // when the operator says so.
-    const QList<PastSend> before = controller_->alreadySent(rows, message, attachment);
-    if (!before.isEmpty()) {
+    if (const QList<PastSend> before = decision.alreadySent(controller_->history()); !before.isEmpty()) {
         switch (RepeatQuestion::ask(this, before)) {
         case RepeatQuestion::Answer::LeaveOut: {
-            QSet<int> leftOut;
+            QList<int> rows;
             for (const PastSend &send : before)
-                leftOut.insert(send.row);
-            leaveOut(rows, leftOut);
+                rows << send.row;
+            decision.leaveOut(rows);
             controller_->markSentBefore(before);
             break;
         }
         case RepeatQuestion::Answer::SendAgain: break;
-        case RepeatQuestion::Answer::Cancel: return;
+        case RepeatQuestion::Answer::Cancel: return false;
         }
     }
-    const std::optional<QStringList> messages = messagesFor(rows, message);
-    if (messages && !rows.isEmpty())
-        controller_->startRun(rows, *messages, message, attachment);
-}
-
-bool Ui_Form::messageCanGo(const QString &message, bool withFile)
-{
-    if (message.trimmed().isEmpty() && !withFile) {
-        showError(QCoreApplication::translate("Form", "There is nothing to send: write a message or choose a file."));
+    if (const QList<int> lacking = decision.lackingValues(); !lacking.isEmpty()) {
+        QStringList shown;
+        for (int row : lacking)
+            shown << ListEntries::shownText(decision.person(row), country_);
+        switch (MissingValuesQuestion::ask(this, shown)) {
+        case MissingValuesQuestion::Answer::LeaveOut: decision.leaveOut(lacking); break;
+        case MissingValuesQuestion::Answer::SendEmpty: break;
+        case MissingValuesQuestion::Answer::Cancel: return false;
+        }
+    }
+    // A message that comes out empty sends nothing: those entries are left out, and named.
+    if (const QList<int> blank = decision.leaveOutBlankMessages(); !blank.isEmpty()) {
+        QStringList shown;
+        for (int row : blank)
+            shown << ListEntries::shownText(decision.person(row), country_);
+        showError(QCoreApplication::translate("Form",
+                                              "The message comes out empty for %1 entries, so they were left out:\n%2")
+                      .arg(blank.size())
+                      .arg(shown.join(QLatin1Char('\n'))));
+    }
+    if (const int longest = decision.tooLong()) {
+        showError(QCoreApplication::translate("Form",
+                                              "The message is %1 characters long, and WhatsApp takes at most "
+                                              "%2, so nothing was sent.")
+                      .arg(QLocale().toString(longest), QLocale().toString(MessageTemplate::kLongestMessage)));
         return false;
     }
-    const QStringList unknown = MessageTemplate(message).unknownNames(controller_->listHeaders());
+    return !decision.rows().isEmpty();
+}
+
+bool Ui_Form::messageCanGo(const SendDecision &decision)
+{
+    if (const QString problem = decision.problem(); !problem.isEmpty()) {
+        showError(problem);
+        return false;
+    }
+    const QStringList unknown = decision.messages().message().unknownNames(controller_->listHeaders());
     if (unknown.isEmpty())
         return true;
     const QStringList headers = controller_->listHeaders();
@@ -338,44 +410,6 @@ bool Ui_Form::messageCanGo(const QString &message, bool withFile)
                                          : QCoreApplication::translate("Form", "Its columns: %1.")
                                                .arg(headers.join(QStringLiteral(", ")))));
     return false;
-}
-
-std::optional<QStringList> Ui_Form::messagesFor(QList<int> &rows, const QString &message)
-{
-    // A message of blanks alone: the file goes alone.
-    const MessageTemplate text(message.trimmed().isEmpty() ? QString() : message);
-    const QStringList &headers = controller_->listHeaders();
-    QList<int> lacking;
-    QStringList lackingShown;
-    if (text.hasPlaceholders()) {
-        for (int row : qAsConst(rows))
-            if (!text.hasValuesIn(headers, listentries::at(listView, row).fields)) {
-                lacking << row;
-                lackingShown << listentries::shownText(listentries::at(listView, row));
-            }
-    }
-    if (!lacking.isEmpty()) {
-        switch (MissingValuesQuestion::ask(this, lackingShown)) {
-        case MissingValuesQuestion::Answer::LeaveOut: leaveOut(rows, QSet<int>(lacking.begin(), lacking.end())); break;
-        case MissingValuesQuestion::Answer::SendEmpty: break;
-        case MissingValuesQuestion::Answer::Cancel: return std::nullopt;
-        }
-    }
-    QStringList messages;
-    messages.reserve(rows.size());
-    int longest = 0;
-    for (int row : qAsConst(rows)) {
-        messages << text.filledWith(headers, listentries::at(listView, row).fields);
-        longest = std::max(longest, int(messages.back().toUcs4().size()));
-    }
-    if (longest > MessageTemplate::kLongestMessage) {
-        showError(QCoreApplication::translate("Form",
-                                              "The message is %1 characters long, and WhatsApp takes at most "
-                                              "%2, so nothing was sent.")
-                      .arg(QLocale().toString(longest), QLocale().toString(MessageTemplate::kLongestMessage)));
-        return std::nullopt;
-    }
-    return messages;
 }
 
 void Ui_Form::groupLoad()
@@ -418,14 +452,15 @@ void Ui_Form::showRunEnd(const SendReport &report, const RunReportFiles &reportF
 {
     // The numbers the run went to, as the operator knows them: as written, with the name.
     QHash<QString, QString> known;
-    for (const Recipient &entry : listentries::all(listView)) {
+    for (const ListEntry &entry : entries_->all()) {
+        const Recipient &person = entry.person;
         QStringList about;
-        if (entry.written != entry.phone.digits)
-            about << entry.written;
-        if (!entry.name.isEmpty())
-            about << entry.name;
+        if (person.written != person.phone.digits)
+            about << person.written;
+        if (!person.name.isEmpty())
+            about << person.name;
         if (!about.isEmpty())
-            known.insert(entry.phone.digits, about.join(QStringLiteral(", ")));
+            known.insert(person.phone.digits, about.join(QStringLiteral(", ")));
     }
     const auto describe = [&known](const QString &number) {
         const QString about = known.value(number);
@@ -454,13 +489,15 @@ void Ui_Form::openSettings()
     if (isBusy())
         return;
     // Window-modal and not waited for: the window's thread goes on while it is open.
-    auto *dialog = new SettingsDialog(settings_.pacing, country_, listView->count(), uploadF, settings_.settleSeconds,
+    auto *dialog = new SettingsDialog(settings_.pacing, country_, entries_->size(), uploadF, settings_.settleSeconds,
                                       form_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         // Kept for the next run whether or not the file takes it; the operator is told if not.
         setPacing(dialog->pacing());
         country_ = dialog->country();
+        countryFromSystem_ = false;
+        entries_->setCountry(country_);
         controller_->setCountry(country_);
         QString problem = settingsfile::writePacing(settings_.pacing);
         if (problem.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/run/Browser.h"
+#include "app/run/ListEntries.h"
 #include "app/run/RunController.h"
 #include "app/window/ErrorBox.h"
 #include "automation/Settings.h"
@@ -47,6 +48,8 @@ public:
     // Whether a send run or a group import is under way.
     bool isBusy() const;
     RunController &controller() { return *controller_; }
+    // The list's entries, which listView shows.
+    ListEntries &entries() { return *entries_; }
 
     QListWidget *listView = nullptr;
     QTextEdit *textEdit = nullptr;
@@ -82,17 +85,23 @@ private:
     void showRunEnd(const SendReport &report, const RunReportFiles &reportFiles, const QString &journalProblem);
     // Gives the error dialog a plain-text message, line breaks kept.
     void showError(const QString &text);
+    // Reads a list file on a thread of its own while the window goes on painting; `failure`
+    // says why it could not be read.
+    RecipientList readList(const QString &path, const QString &country, QString &failure);
     // Whether the message can go to this list: something to send, and every placeholder a
     // column of the list. Tells the operator why not.
-    bool messageCanGo(const QString &message, bool withFile);
-    // Each row's own message. Asks what to do with rows that lack a placeholder's value (`rows`
-    // loses those left out); nullopt when nothing may be sent.
-    std::optional<QStringList> messagesFor(QList<int> &rows, const QString &message);
+    bool messageCanGo(const SendDecision &decision);
+    // Takes `decision` through the questions a run may raise; false when nothing may be sent.
+    bool askWhatToSend(SendDecision &decision);
 
     QWidget *form_ = nullptr;
-    // The default country of local numbers; where Load Number's dialog opens.
+    // The default country of local numbers, and whether it is the system's (the operator is
+    // told once, at the first load, which country that is); where Load Number's dialog opens.
     QString country_;
+    bool countryFromSystem_ = false;
+    bool toldCountry_ = false;
     QString listFolder_;
+    std::unique_ptr<ListEntries> entries_;
     std::unique_ptr<RunController> controller_;
     std::unique_ptr<CloseSequence> closer_;
 };

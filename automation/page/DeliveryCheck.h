@@ -1,8 +1,8 @@
 #pragma once
 
 #include "automation/Settings.h"
+#include "automation/page/MessageBubbles.h"
 #include "automation/page/MessageStatus.h"
-#include "automation/page/OutgoingMessages.h"
 #include "automation/page/PageElements.h"
 #include "automation/webdriver/BrowserSession.h"
 
@@ -55,7 +55,7 @@ private:
     BrowserSession &session_;
     const Settings &settings_;
     PageElements elements_;
-    OutgoingMessages bubbles_;
+    MessageBubbles bubbles_;
     const std::atomic<bool> *stop_ = nullptr;
     Listener listener_;
 };

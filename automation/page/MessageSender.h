@@ -1,8 +1,8 @@
 #pragma once
 
 #include "automation/Settings.h"
+#include "automation/page/MessageBubbles.h"
 #include "automation/page/MessageStatus.h"
-#include "automation/page/OutgoingMessages.h"
 #include "automation/page/PageElements.h"
 #include "automation/webdriver/BrowserSession.h"
 
@@ -151,7 +151,7 @@ private:
     BrowserSession &session_;
     const Settings &settings_;
     PageElements elements_;
-    OutgoingMessages bubbles_;
+    MessageBubbles bubbles_;
     std::ostream &out_;
     std::mt19937_64 random_;
     const std::atomic<bool> *stop_ = nullptr;

@@ -236,6 +236,21 @@ inline void killBrowser(const Ui_Form &ui)
 }
 #endif
 
+// Puts `numbers` at the end of the list, each sent as it is written: a list of plain numbers,
+// without libphonenumber's reading in between.
+inline void addNumbers(Ui_Form &ui, const QStringList &numbers)
+{
+    QVector<Recipient> people;
+    people.reserve(numbers.size());
+    for (const QString &number : numbers) {
+        Recipient person;
+        person.written = number;
+        person.phone.digits = number;
+        people << person;
+    }
+    ui.entries().append(people);
+}
+
 // Loads the list file at `path` through Load Number, as the operator does.
 inline void loadList(Ui_Form &ui, const QString &path)
 {
@@ -246,7 +261,7 @@ inline void loadList(Ui_Form &ui, const QString &path)
 // Writes `bytes` to `name` in `folder`; returns its path. Fails the test when it cannot.
 inline QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
 {
-    const QString path = folder.filePath(name);
+    QString path = folder.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         QTest::qFail(qPrintable(QStringLiteral("cannot write %1").arg(path)), __FILE__, __LINE__);

@@ -102,10 +102,13 @@ void aim(Settings &settings, FakeWebClient &web, QTemporaryDir &ownRuns)
                 continue;
             shown->stop();
             if (demo) {
-                window->findChild<QListWidget *>(QStringLiteral("listView"))
-                    ->addItems(
-                        QStringList{"6281234567890", "6281298765432", "6285712345678", "6287811112222", "6289933334444"}
-                            .mid(0, stopped ? 5 : 3));
+                // The form's controller is a window of its own, never shown.
+                for (QWidget *other : QApplication::topLevelWidgets())
+                    if (auto *ui = qobject_cast<Ui_Form *>(other))
+                        addNumbers(*ui,
+                                   QStringList{"6281234567890", "6281298765432", "6285712345678", "6287811112222",
+                                               "6289933334444"}
+                                       .mid(0, stopped ? 5 : 3));
                 window->findChild<QTextEdit *>(QStringLiteral("textEdit"))
                     ->setPlainText(QStringLiteral("Hello! Our shop opens again on Monday at 9."));
             }

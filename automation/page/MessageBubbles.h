@@ -24,9 +24,9 @@ struct BubbleLook {
 // The chat's outgoing messages as the contract finds them: the bubble a send click made, told
 // from older bubbles of the same text, and what its status icon shows. Each wait runs in the
 // page, as PageElements' do.
-class OutgoingMessages {
+class MessageBubbles {
 public:
-    OutgoingMessages(BrowserSession &session, const page::Contract &contract);
+    MessageBubbles(BrowserSession &session, const page::Contract &contract);
 
     // Notes the outgoing rows the chat shows now, before a send click; returns the token under
     // which the page keeps them. The click's bubble is one that came after them.

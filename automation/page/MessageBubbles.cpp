@@ -1,11 +1,11 @@
-#include "automation/page/OutgoingMessages.h"
+#include "automation/page/MessageBubbles.h"
 
 #include "automation/page/MessageScripts.h"
 #include "automation/page/PageElements.h"
 
 using nlohmann::json;
 
-OutgoingMessages::OutgoingMessages(BrowserSession &session, const page::Contract &contract)
+MessageBubbles::MessageBubbles(BrowserSession &session, const page::Contract &contract)
     : session_(session)
     , contract_(contract)
     , controls_({{"rows", asArgument(contract.outgoingMessage)},
@@ -17,7 +17,7 @@ OutgoingMessages::OutgoingMessages(BrowserSession &session, const page::Contract
 {
 }
 
-int OutgoingMessages::noteRows()
+int MessageBubbles::noteRows()
 {
     static const std::string script = messageScript(kNoteRowsScript);
     const int token = ++nextToken_;
@@ -25,26 +25,26 @@ int OutgoingMessages::noteRows()
     return token;
 }
 
-BubbleLook OutgoingMessages::awaitBubble(int token, const SoughtMessage &message, double seconds)
+BubbleLook MessageBubbles::awaitBubble(int token, const SoughtMessage &message, double seconds)
 {
     static const std::string script = awaitMessageScript(kAwaitBubbleCheck);
     return await(script, json::array({controls_, token, {{"text", message.text}, {"fileName", message.fileName}}}),
                  seconds);
 }
 
-BubbleLook OutgoingMessages::awaitTaken(int token, double seconds)
+BubbleLook MessageBubbles::awaitTaken(int token, double seconds)
 {
     static const std::string script = awaitMessageScript(kAwaitTakenCheck);
     return await(script, json::array({controls_, token}), seconds);
 }
 
-BubbleLook OutgoingMessages::awaitLatest(const SoughtMessage &message, double seconds)
+BubbleLook MessageBubbles::awaitLatest(const SoughtMessage &message, double seconds)
 {
     static const std::string script = awaitMessageScript(kAwaitLatestCheck);
     return await(script, json::array({controls_, {{"text", message.text}, {"fileName", message.fileName}}}), seconds);
 }
 
-BubbleLook OutgoingMessages::await(const std::string &script, json arguments, double seconds)
+BubbleLook MessageBubbles::await(const std::string &script, json arguments, double seconds)
 {
     json seen;
     session_.awaitInPage(script, std::move(arguments), seconds, seen);
@@ -58,12 +58,12 @@ BubbleLook OutgoingMessages::await(const std::string &script, json arguments, do
     return look;
 }
 
-PageChangedError OutgoingMessages::noBubble() const
+PageChangedError MessageBubbles::noBubble() const
 {
     return PageElements(session_, contract_).changedPage(contract_.outgoingMessage);
 }
 
-PageChangedError OutgoingMessages::noStatus() const
+PageChangedError MessageBubbles::noStatus() const
 {
     const page::Control icons = contract_.statusIcon();
     return PageElements(session_, contract_).changedPage(icons);

@@ -1,0 +1,58 @@
+#include "app/run/HistoryMarks.h"
+
+#include "app/run/SendHistory.h"
+
+HistoryMarks::HistoryMarks(ListEntries &list)
+    : list_(list)
+{
+}
+
+bool HistoryMarks::follow(const SendDecision &decision, const SendHistory &history)
+{
+    return refresh(decision, history, true);
+}
+
+bool HistoryMarks::forgetOthers(const SendDecision &decision, const SendHistory &history)
+{
+    return refresh(decision, history, false);
+}
+
+bool HistoryMarks::refresh(const SendDecision &decision, const SendHistory &history, bool markNew)
+{
+    bool changed = false;
+    QList<PastSend> sends;
+    for (int row = 0; row < list_.size(); ++row) {
+        const ListEntry &entry = list_.at(row);
+        const bool fromHistory = markedByHistory(entry);
+        const bool open = entry.mark == EntryMark::None || entry.mark == EntryMark::NotReached
+            || entry.mark == EntryMark::Skipped;
+        if (!fromHistory && !(markNew && open))
+            continue;
+        const QString number = entry.person.phone.digits;
+        const std::optional<SendHistory::Delivery> last = number.isEmpty() || history.isEmpty()
+            ? std::nullopt
+            : history.lastSent(number, decision.outgoingAt(row).fingerprint);
+        if (last) {
+            sends.append({row, number, last->at});
+        } else if (fromHistory) {
+            list_.setMark(row, EntryMark::None);
+            changed = true;
+        }
+    }
+    // Only the new ones: a mark the history set for this very message stays as it is.
+    QList<PastSend> newOnes;
+    for (const PastSend &send : qAsConst(sends))
+        if (!markedByHistory(list_.at(send.row)))
+            newOnes << send;
+    if (markNew)
+        mark(newOnes);
+    return changed || (markNew && !newOnes.isEmpty());
+}
+
+void HistoryMarks::mark(const QList<PastSend> &sends)
+{
+    for (const PastSend &send : sends) {
+        const QDateTime at = send.at.toOffsetFromUtc(send.at.offsetFromUtc());
+        list_.setMark(send.row, EntryMark::Sent, ListEntries::sentBefore(), at.toString(Qt::ISODate));
+    }
+}
