@@ -72,10 +72,8 @@ if [[ "$what" == all ]]; then
     mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' | while read -r file; do
         grep -qF "\"$PWD/$file\"" build-lint/compile_commands.json && echo "$file"
     done)
-    if ! printf '%s\0' "${units[@]}" | xargs -0 -n 1 -P "$(nproc)" clang-tidy -p build-lint --quiet 2>&1 \
-        | { grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' || true; }; then
-        failed+=(clang-tidy)
-    fi
+    # A unit found clean before, unchanged, is not checked again (the cache is outside the clone).
+    scripts/clang-tidy-cached.py build-lint "${units[@]}" || failed+=(clang-tidy)
 
     echo "== cppcheck"
     # QtTest's checking macros leave the test function on failure; cppcheck's Qt library has

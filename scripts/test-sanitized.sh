@@ -25,7 +25,7 @@ cd build-asan
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-run=(ctest --output-on-failure "${selection[@]}" "$@")
+run=(ctest --output-on-failure --parallel 2 "${selection[@]}" "$@")
 [[ -n "${DISPLAY:-}" ]] || run=(xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "${run[@]}")
 # One browser run at a time on a machine: two at once starve each other's waits.
 flock --close /tmp/quenvara-browser.lock "${run[@]}"

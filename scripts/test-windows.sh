@@ -108,8 +108,9 @@ echo "== Wine prefix set-up"
 wineboot -i >/dev/null 2>&1 || true
 
 echo "== unit tests"
-for name in test_page_contract test_numbers_file test_profile_folder test_send_plan test_journal test_pacing \
-    test_table_files test_recipients test_driver_lifetime_windows; do
+for name in test_page_contract test_numbers_file test_profile_folder test_send_plan test_send_decision test_journal \
+    test_pacing test_table_files test_recipients test_group_header test_send_history test_error_box \
+    test_driver_lifetime_windows; do
     qtest "$name" QT_QPA_PLATFORM=minimal
 done
 # Only the formats: without Debian's id_ID locale, Wine makes Unix file names ASCII in this run.
