@@ -169,6 +169,28 @@ private slots:
         QCOMPARE(statesIn(report), (QStringList{"delivered", "delivered"}));
     }
 
+    // The message at a run's end offers Check Delivery: its button starts the check.
+    void offeredAtTheRunsEnd()
+    {
+        Ui_Form &ui = *window(QStringLiteral("Halo, ditawarkan")).ui;
+        Chat delivered;
+        delivered.deliveredAfterMs = 0;
+        web.setDefaultChat(delivered);
+        addNumbers(ui, {"6501", "6502"});
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QPushButton *offer = ui.error_dialog->actionButton();
+        QVERIFY(offer);
+        QCOMPARE(offer->text(), QStringLiteral("Check Delivery"));
+        web.clearLog();
+        QVERIFY(clickAndWait(ui, offer));
+        QVERIFY2(
+            dialogText(ui).startsWith(QStringLiteral("Check Delivery looked at the 2 messages the last run sent: 2 "
+                                                     "delivered,")),
+            qPrintable(dialogText(ui)));
+        QCOMPARE(chatsOpened(web), (QStringList{"6501", "6502"}));
+        QVERIFY(!ui.error_dialog->actionButton()); // the check's own message offers nothing
+    }
+
     // Stop Checking ends the check at its next safe point; what was seen stays.
     void stopChecking()
     {

@@ -473,7 +473,13 @@ void Ui_Form::showRunEnd(const SendReport &report, const RunReportFiles &reportF
                                           "The journal of the run could not be written, so the run was "
                                           "stopped: %1")
                   .arg(journalProblem);
-    showError(text);
+    if (report.sent == 0 || (closer_ && closer_->isClosing())) {
+        showError(text);
+        return;
+    }
+    // What went out can be looked at again: the box offers it, as the window's button does.
+    error_dialog->showText(text, QCoreApplication::translate("Form", "Check Delivery"),
+                           [this] { controller_->checkDelivery(); });
 }
 
 void Ui_Form::showError(const QString &text)
