@@ -104,6 +104,10 @@ private slots:
                "this account. Stop sending to new contacts for a day, and send only to people who know your number.\n"
                "The report of that run, with each message's state: /r.csv\n"
                "The same as a workbook: /r.xlsx";
+        QTest::addRow("a run of one message") << "one"
+            << "Check Delivery looked at the message the last run sent: 1 delivered, 0 read, 0 still one tick, 0 not found.\n"
+               "The report of that run, with each message's state: /r.csv\n"
+               "The same as a workbook: /r.xlsx";
         // clang-format on
     }
 
@@ -115,7 +119,10 @@ private slots:
         result.total = 6;
         result.checked = 6;
         result.reportFiles = {QStringLiteral("/r.csv"), QString(), QStringLiteral("/r.xlsx"), QString()};
-        if (kind == QLatin1String("restricted")) {
+        if (kind == QLatin1String("one")) {
+            result.total = result.checked = 1;
+            result.statuses.add(MessageStatus::Delivered);
+        } else if (kind == QLatin1String("restricted")) {
             for (int n = 0; n < 5; ++n)
                 result.statuses.add(MessageStatus::Sent);
             result.notFound = 1;

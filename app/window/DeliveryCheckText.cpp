@@ -8,7 +8,9 @@ QString deliveryCheckText(const DeliveryCheckResult &result)
 {
     QStringList lines;
     const StatusCounts &seen = result.statuses;
-    lines << (result.checked == result.total
+    lines << (result.total == 1 && result.checked == 1
+                  ? formText("Check Delivery looked at the message the last run sent: ")
+                  : result.checked == result.total
                   ? formText("Check Delivery looked at the %1 messages the last run sent: ").arg(result.total)
                   : formText("Check Delivery looked at %1 of the %2 messages the last run sent: ")
                         .arg(result.checked)
