@@ -14,7 +14,10 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 using namespace testsupport;
 using Chat = FakeWebClient::Chat;
@@ -452,6 +455,42 @@ private slots:
                  QStringList{QStringLiteral("6281: WhatsApp had not taken it after %1 s").arg(withFile ? 3 : 2)});
         QVERIFY(!chatOpenedAt(web, "6282"));
         QCOMPARE(web.taken().size(), takenBefore);
+    }
+
+    // A stop while WhatsApp has not yet taken the message ends that wait at once: the entry is
+    // maybe sent (its click went out), and no other chat is opened. WhatsApp's limit is long
+    // here: a wait that the stop did not end would run into the test's own time-out.
+    void aStopEndsTheTickWait()
+    {
+        Chat never;
+        never.takenAfterMs = -1;
+        web.setChat("6281", never);
+        settings.takenTimeout = 600;
+        std::ostringstream out;
+        std::atomic<bool> stop{false};
+        MessageSender sendRun(*session, settings, out);
+        sendRun.setStopFlag(&stop);
+        QStringList maybe;
+        sendRun.setListener([&](int, SendEvent outcome, const std::string &reason) {
+            if (outcome == SendEvent::MaybeSent)
+                maybe << QString::fromStdString(reason);
+        });
+        // Stopped once the page told of the click: the run waits for the tick then.
+        std::atomic<bool> ended{false};
+        std::thread stopper([&] {
+            while (!ended && web.events("message").empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stop = true;
+        });
+        const SendReport report = sendRun.run({"6281", "6282"}, "Halo, berhenti", std::nullopt);
+        ended = true;
+        stopper.join();
+        QCOMPARE(report.stoppedAt.value_or(-1), 0);
+        QVERIFY(report.stoppedByOperator());
+        QVERIFY(report.stoppedEntryMaybeSent);
+        QCOMPARE(maybe, QStringList{QStringLiteral("the run was stopped before WhatsApp took it")});
+        QCOMPARE(web.events("message").size(), size_t(1));
+        QVERIFY(!chatOpenedAt(web, "6282"));
     }
 
     // A file's limit is WhatsApp's time to take anything plus its upload at 50 kB/s.
