@@ -134,7 +134,8 @@ void addSendRows(Table &table, const SessionFigures &s)
     table.add({"Send click → next chat, WhatsApp's tick " + std::to_string(s.tickAfterMs) + " ms after the click",
                std::to_string(s.clickToNextChat.size()), fixed(afterClick),
                "p95 " + fixed(s.clickToNextChat.percentile(95)), "ms per number", "the settle: " + ms(settle),
-               (beyond < 0 ? "−" + ms(-beyond) : "+" + ms(beyond)), "≤ settle + 100 ms", yesNo(afterClick <= settle + 100)});
+               (beyond < 0 ? "−" + ms(-beyond) : "+" + ms(beyond)), "≤ settle + 100 ms",
+               yesNo(afterClick <= settle + 100)});
 }
 
 void addWindowRows(Table &table, const WindowFigures &w)
