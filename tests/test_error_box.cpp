@@ -90,7 +90,11 @@ private slots:
         QVERIFY2(
             box.frameGeometry().width() <= screen.width() && box.frameGeometry().height() <= screen.height(),
             qPrintable(QStringLiteral("%1x%2").arg(box.frameGeometry().width()).arg(box.frameGeometry().height())));
-        QVERIFY(label->width() > 300); // not a narrow scrolling strip
+        // Not a narrow scrolling strip: lines that fit in 300 pixels are not wrapped, longer
+        // ones get at least that (the font, and so the widths, are the platform's).
+        const int widest = label->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, label->text()).width();
+        QVERIFY2(label->width() >= std::min(widest, 300),
+                 qPrintable(QStringLiteral("%1 < %2").arg(label->width()).arg(std::min(widest, 300))));
     }
 
     // A message that comes while one is shown waits for it to be closed.

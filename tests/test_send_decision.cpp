@@ -67,10 +67,10 @@ private slots:
         QTest::addColumn<int>("alreadySent");
         QTest::addRow("next month's bill, new amounts: a new message")
             << QStringList{"150.000", "200.000"} << QStringList{"175.000", "210.000"} << 0;
-        QTest::addRow("the same bill again: already sent") << QStringList{"150.000", "200.000"}
-                                                           << QStringList{"150.000", "200.000"} << 2;
-        QTest::addRow("one amount changed: that one goes") << QStringList{"150.000", "200.000"}
-                                                           << QStringList{"150.000", "210.000"} << 1;
+        QTest::addRow("the same bill again: already sent")
+            << QStringList{"150.000", "200.000"} << QStringList{"150.000", "200.000"} << 2;
+        QTest::addRow("one amount changed: that one goes")
+            << QStringList{"150.000", "200.000"} << QStringList{"150.000", "210.000"} << 1;
     }
 
     // The history knows what each person got, not the template they got it from.

@@ -266,6 +266,8 @@ QString SendHistory::prune(const Ranges &old) const
         to.cancelWriting();
         return to.error() != QFileDevice::NoError ? to.errorString() : from.errorString();
     }
+    // Windows replaces no file that is still open.
+    from.close();
     return to.commit() ? QString() : to.errorString();
 }
 
