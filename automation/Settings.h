@@ -26,6 +26,12 @@ struct Settings : BrowserSettings {
     double controlTimeout = 10.0; // every other wait for a send or attach control
     // Pauses, breaks and the daily limit: the settings file's, or the defaults.
     Pacing pacing;
-    double settleSeconds = 1.0; // the wait after the last send of an entry
+    double settleSeconds = 1.0; // the least wait after the last send click of an entry
+    // After each send click: how long its message's bubble is looked for (it shows at once on
+    // the click), and how long WhatsApp has to take the message (one tick) before the run stops;
+    // a file has its size at uploadBytesPerSecond more.
+    double bubbleTimeout = 5.0;
+    double takenTimeout = 60.0;
+    double uploadBytesPerSecond = 50000;
     double groupHeaderTimeout = 1.0;
 };

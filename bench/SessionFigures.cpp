@@ -260,6 +260,34 @@ SendFigures sendRun(BrowserSession &session, FakeWebClient &web, const Settings 
     return figures;
 }
 
+// A run with the program's settle, on chats whose messages WhatsApp takes `tickAfterMs` after
+// the click: from each send click, as the page reported it, to the next chat's address.
+Samples tickWaitRun(BrowserSession &session, FakeWebClient &web, Settings settings, int numbers, int tickAfterMs,
+                    double settleSeconds)
+{
+    web.clear();
+    FakeWebClient::Chat chat{0, -1, false};
+    chat.takenAfterMs = tickAfterMs;
+    web.setDefaultChat(chat);
+    settings.settleSeconds = settleSeconds;
+    std::ostringstream output;
+    MessageSender run(session, settings, output);
+    const SendReport report = run.run(benchNumbers(numbers), "Benchmark message: hello, world", std::nullopt);
+    if (report.stoppedAt)
+        throw std::runtime_error("the tick wait run stopped: " + report.failure);
+    std::vector<FakeWebClient::Clock::time_point> opened;
+    for (const auto &request : web.requests())
+        if (request.target.rfind("/send?", 0) == 0)
+            opened.push_back(request.at);
+    const std::vector<FakeWebClient::Event> clicks = web.events("message");
+    if (opened.size() != size_t(numbers) || clicks.size() != size_t(numbers) || web.taken().size() != size_t(numbers))
+        throw std::runtime_error("the tick wait run did not open, send and have taken every message once");
+    Samples samples;
+    for (size_t i = 0; i + 1 < opened.size(); ++i)
+        samples.add(std::chrono::duration<double, std::milli>(opened[i + 1] - clicks[i].at).count());
+    return samples;
+}
+
 } // namespace
 
 SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
@@ -407,6 +435,9 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     }
     figures.plain = sendRun(session, web, settings, counts.numbers, std::nullopt, figures.pageLoad.median());
     figures.withFile = sendRun(session, web, settings, counts.numbers, attachment, figures.pageLoad.median());
+    progress("the tick wait against the settle");
+    figures.clickToNextChat = tickWaitRun(session, web, settings, std::max(5, counts.numbers / 2), figures.tickAfterMs,
+                                          figures.tickSettleSeconds);
 
     session.endSession();
     return figures;

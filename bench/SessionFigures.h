@@ -83,6 +83,12 @@ struct SessionFigures {
     Samples pageLoad;
     SendFigures plain;
     SendFigures withFile;
+    // What waiting for WhatsApp to take each message costs against the settle: per number, from
+    // the page's report of the send click to the next chat's address, with the program's settle
+    // and the fake's tick this long after the click.
+    double tickSettleSeconds = 1.0;
+    int tickAfterMs = 300;
+    Samples clickToNextChat;
 };
 
 // Starts one session on the fake web client and measures the command floors, the reaction of

@@ -127,6 +127,15 @@ void addSendRows(Table &table, const SessionFigures &s)
                        + " (find + parent + click alone: " + ms(s.findParentClick.median()) + ")",
                    fixed(overhead / floor, 2) + "x", "≤ 1.5x", yesNo(overhead / floor <= 1.5)});
     }
+    // WhatsApp's tick within the settle: the wait for it should cost next to nothing beyond it.
+    const double settle = s.tickSettleSeconds * 1000;
+    const double afterClick = s.clickToNextChat.median();
+    const double beyond = afterClick - settle;
+    table.add({"Send click → next chat, WhatsApp's tick " + std::to_string(s.tickAfterMs) + " ms after the click",
+               std::to_string(s.clickToNextChat.size()), fixed(afterClick),
+               "p95 " + fixed(s.clickToNextChat.percentile(95)), "ms per number", "the settle: " + ms(settle),
+               (beyond < 0 ? "−" + ms(-beyond) : "+" + ms(beyond)), "≤ settle + 100 ms",
+               yesNo(afterClick <= settle + 100)});
 }
 
 void addWindowRows(Table &table, const WindowFigures &w)

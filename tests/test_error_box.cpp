@@ -109,6 +109,36 @@ private slots:
         box.button(QMessageBox::Ok)->click();
         QTRY_VERIFY(!box.isVisible());
     }
+
+    // A message may offer what to do next: its button closes the box and does it once; what
+    // that tells shows at once, and a message that waited comes after it. OK does nothing, and
+    // the next message has no such button.
+    void aMessageOffersAnAction()
+    {
+        ErrorBox box;
+        int done = 0;
+        box.showText(QStringLiteral("run ended"), QStringLiteral("Check Delivery"), [&] {
+            ++done;
+            box.showText(QStringLiteral("told by the action"));
+        });
+        box.showText(QStringLiteral("waited"));
+        QVERIFY(box.actionButton());
+        QCOMPARE(box.actionButton()->text(), QStringLiteral("Check Delivery"));
+        box.actionButton()->click();
+        QCOMPARE(done, 1);
+        QTRY_COMPARE(box.fullText(), QStringLiteral("told by the action"));
+        QVERIFY(box.isVisible());
+        QVERIFY(!box.actionButton());
+        box.button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(box.isVisible() && box.fullText() == QLatin1String("waited"));
+        box.button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!box.isVisible());
+
+        box.showText(QStringLiteral("run ended"), QStringLiteral("Check Delivery"), [&] { ++done; });
+        box.button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!box.isVisible());
+        QCOMPARE(done, 1);
+    }
 };
 
 QTEST_MAIN(TestErrorBox)

@@ -164,6 +164,27 @@ private slots:
         QVERIFY(journal.isOpen()); // it goes on recording
     }
 
+    // What WhatsApp showed of a sent entry's message comes back with its mark: from the journal's
+    // first line, and from a record since.
+    void deliveryStatesComeBack()
+    {
+        {
+            RunState state = sampleState();
+            state.entries[0].delivery = MessageStatus::Read;
+            Journal journal(folder);
+            journal.write(state);
+            journal.record(1, EntryMark::Sent, QString(), QStringLiteral("t1"), MessageStatus::Delivered);
+            journal.record(2, EntryMark::Sent, QString(), QStringLiteral("t2"), MessageStatus::Sent);
+            journal.record(2, EntryMark::Sending, QString(), QStringLiteral("t3")); // sent again: no state yet
+        }
+        const std::optional<RunState> state = Journal(folder).restore();
+        QVERIFY(state);
+        QStringList states;
+        for (const JournalEntry &entry : state->entries)
+            states << QString::fromStdString(statusName(entry.delivery));
+        QCOMPARE(states, (QStringList{"read", "delivered", "", ""}));
+    }
+
     void aClosedJournalRestoresNothing()
     {
         Journal journal(folder);
@@ -268,18 +289,24 @@ private slots:
         // The number as written and the name go with it; a name can start like a formula too.
         entries[0].person.written = QStringLiteral("(0812) 81");
         entries[0].person.name = QStringLiteral("Budi, S.");
+        entries[0].delivery = MessageStatus::Delivered;
         entries[1].person.name = QStringLiteral("=Sari");
         const QString path = base.filePath(QStringLiteral("report.csv"));
         QCOMPARE(writeRunReport(path, entries), QString());
-        QCOMPARE(
-            contentOf(path),
-            QByteArray(
-                "\xEF\xBB\xBFnumber,outcome,reason,time,written,name\r\n"
-                "6281,sent,,2026-12-15T10:00:00+07:00,(0812) 81,\"Budi, S.\"\r\n"
-                "6282,skipped,\"not on WhatsApp: \"\"Nomor, tidak valid\"\"\",2026-12-15T10:00:05+07:00,6282,'=Sari\r\n"
-                "6283,maybe sent,\"'=HYPERLINK(\"\"x\"\")\",t,6283,\r\n"
-                "6284,not reached,,,6284,\r\n"
-                "6285,not reached,,,6285,\r\n"));
+        QCOMPARE(contentOf(path),
+                 QByteArray("\xEF\xBB\xBFnumber,outcome,reason,time,written,name,state\r\n"
+                            "6281,sent,,2026-12-15T10:00:00+07:00,(0812) 81,\"Budi, S.\",delivered\r\n"
+                            "6282,skipped,\"not on WhatsApp: \"\"Nomor, tidak "
+                            "valid\"\"\",2026-12-15T10:00:05+07:00,6282,'=Sari,\r\n"
+                            "6283,maybe sent,\"'=HYPERLINK(\"\"x\"\")\",t,6283,,\r\n"
+                            "6284,not reached,,,6284,,\r\n"
+                            "6285,not reached,,,6285,,\r\n"));
+        // Read back with its state; a report of six columns, from before states, reads without.
+        QCOMPARE(readRunReport(path).value(0).delivery, MessageStatus::Delivered);
+        writeFile(path, "\xEF\xBB\xBFnumber,outcome,reason,time,written,name\r\n6281,sent,,t,6281,Budi\r\n");
+        QCOMPARE(readRunReport(path).value(0).mark, EntryMark::Sent);
+        QCOMPARE(readRunReport(path).value(0).person.name, QStringLiteral("Budi"));
+        QCOMPARE(readRunReport(path).value(0).delivery, MessageStatus::Unknown);
         // A report of the same second does not replace the one before it.
         const QDateTime now(QDate(2026, 12, 15), QTime(15, 53, 24));
         const QString first = newRunReportPath(base.path(), now);
@@ -341,6 +368,7 @@ private slots:
             {QStringLiteral("6289"), EntryMark::Skipped, QStringLiteral("not on WhatsApp"), QStringLiteral("t")}};
         entries[0].person.written = written;
         entries[0].person.name = name;
+        entries[0].delivery = MessageStatus::Read;
 
         const QString problem = writeRunReportWorkbook(path, entries);
         QVERIFY(!QFile::exists(path + QStringLiteral(".partial")));
@@ -353,11 +381,9 @@ private slots:
         const Sheet sheet = sheetOf(path);
         QCOMPARE(sheet.notText, QStringList());
         QVERIFY(sheet.headerFrozen);
-        QCOMPARE(sheet.rows.value(0), (QStringList{"number", "outcome", "reason", "time", "written", "name"}));
-        QStringList first{number, "sent", "", "2026-12-15T10:00:00+07:00", written, name};
-        if (name.isEmpty())
-            first.removeLast(); // an empty cell is left out
-        QCOMPARE(sheet.rows.value(1), first);
+        QCOMPARE(sheet.rows.value(0), (QStringList{"number", "outcome", "reason", "time", "written", "name", "state"}));
+        QCOMPARE(sheet.rows.value(1),
+                 (QStringList{number, "sent", "", "2026-12-15T10:00:00+07:00", written, name, "read"}));
         QCOMPARE(sheet.rows.value(2), (QStringList{"6289", "skipped", "not on WhatsApp", "t", "6289"}));
         QCOMPARE(sheet.rows.size(), 3);
     }
@@ -396,6 +422,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addRow("all sent") << -1 << false << ""
             << "All 2 sent.\nThe report of this run: /r.csv\nThe same as a workbook: /r.xlsx";
+        QTest::addRow("all sent, with WhatsApp's ticks") << -4 << false << ""
+            << "All 2 sent.\nWhatsApp took each message sent: 1 with one tick, 1 delivered, 0 read so far. Check "
+               "Delivery looks again later and tells who got them.\nThe report of this run: /r.csv\n"
+               "The same as a workbook: /r.xlsx";
         QTest::addRow("skips grouped by reason, in the order met") << -2 << false << ""
             << "The send run is done: 2 sent, 3 skipped.\n"
                "Skipped, not ready within 10 s (2): 6282, 6285\n"
@@ -436,6 +466,10 @@ private slots:
             report.skipped = {{"6282", "not ready within 10 s"},
                               {"6284", "not on WhatsApp: Nomor tidak valid"},
                               {"6285", "not ready within 10 s"}};
+        if (stoppedAt == -4) {
+            report.statuses.add(MessageStatus::Sent);
+            report.statuses.add(MessageStatus::Delivered);
+        }
         for (int n = 0; stoppedAt == -3 && n < 13; ++n)
             report.skipped.push_back({std::to_string(6300 + n), n == 12 ? "not on WhatsApp" : "not ready within 10 s"});
         if (stoppedAt >= 0) {

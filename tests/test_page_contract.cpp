@@ -1,5 +1,6 @@
 #include "app/PageContractFile.h"
 #include "automation/page/PageContract.h"
+#include "automation/page/Restriction.h"
 
 #include <QtTest>
 
@@ -8,8 +9,7 @@ class TestPageContract : public QObject {
 
 private slots:
     void percentEncode_data()
-    {
-        // clang-format off
+    { // clang-format off
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("encoded");
         QTest::addRow("empty") << "" << "";
@@ -78,15 +78,29 @@ private slots:
         QCOMPARE(contract.groupHeader.locators.front().value, page::kGroupHeader.value);
         QCOMPARE(contract.sendControl.locators.size(), size_t(2));
         QCOMPARE(contract.sendControl.name, std::string("send control"));
+        // The outgoing messages and their ticks in the 2023-24 form first, then today's.
+        QCOMPARE(contract.outgoingMessage.locators.front().value, std::string("#main div.message-out"));
+        QCOMPARE(contract.messageSent.locators.front().value, std::string("span[data-icon='msg-check']"));
+        QCOMPARE(contract.messageSent.locators.back().texts, std::vector<std::string>{"wds-ic-delivered"});
+        for (const page::Control *control :
+             {&contract.reachOutTimelock, &contract.outgoingMessage, &contract.messageText, &contract.messagePending,
+              &contract.messageSent, &contract.messageDelivered, &contract.messageRead})
+            QVERIFY2(control->locators.size() >= 2, control->name.c_str());
+        QCOMPARE(contract.statusIcon().locators.size(),
+                 contract.messagePending.locators.size() + contract.messageSent.locators.size()
+                     + contract.messageDelivered.locators.size() + contract.messageRead.locators.size());
     }
 
     // An override replaces the elements it names and keeps the others.
     void overrideReplacesWhatItNames()
     {
-        const page::Contract changed = page::withOverride(
-            page::builtInContract(),
-            R"({"about": "for the 2027 page", "sendControl": [{"css": "b.send", "up": 2, "texts": ["Send", "Kirim"]}]})",
-            "page-contract.json");
+        const page::Contract changed = page::withOverride(page::builtInContract(), R"json({
+              "about": "for the 2027 page",
+              "sendControl": [{"css": "b.send", "up": 2, "texts": ["Send", "Kirim"]}],
+              "messageRead": [{"css": "i.tick", "colors": ["rgb(0, 123, 252)"]}]})json",
+                                                          "page-contract.json");
+        QCOMPARE(changed.messageRead.locators[0].colors, std::vector<std::string>{"rgb(0, 123, 252)"});
+        QCOMPARE(changed.messageRead.locators[0].describe(), std::string("css i.tick (coloured rgb(0, 123, 252))"));
         QCOMPARE(changed.sendControl.locators.size(), size_t(1));
         QCOMPARE(changed.sendControl.locators[0].value, std::string("b.send"));
         QCOMPARE(changed.sendControl.locators[0].up, 2);
@@ -114,7 +128,9 @@ private slots:
         QTest::addRow("both") << "{\"sendControl\": [{\"css\": \"a\", \"className\": \"b\"}]}"
             << "f.json, line 1: \"sendControl\": a locator needs exactly one of \"css\" and \"className\"";
         QTest::addRow("a misspelt key") << "{\"sendControl\": [{\"css\": \"a\", \"upp\": 1}]}"
-            << "f.json, line 1: \"sendControl\": a locator has no \"upp\"; it takes css or className, up, nth, contains, texts";
+            << "f.json, line 1: \"sendControl\": a locator has no \"upp\"; it takes css or className, up, nth, contains, texts, colors";
+        QTest::addRow("colours that are not texts") << "{\"messageRead\": [{\"css\": \"a\", \"colors\": [5]}]}"
+            << "f.json, line 1: \"messageRead\": \"colors\" must be a list of texts";
         QTest::addRow("a negative up") << "{\"sendControl\": [{\"css\": \"a\", \"up\": -1}]}"
             << "f.json, line 1: \"sendControl\": \"up\" must be a whole number, 0 or more";
         QTest::addRow("an empty selector") << "{\"sendControl\": [{\"css\": \"\"}]}"
@@ -132,6 +148,28 @@ private slots:
         } catch (const page::ContractFileError &error) {
             QCOMPARE(QString::fromStdString(error.message()), message);
         }
+    }
+
+    // The time a restriction's countdown shows, in the forms a page may write it.
+    void countdown_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("left");
+        QTest::addRow("a clock") << "Try again in 23:59:12." << "23 h 59 min";
+        QTest::addRow("hours and minutes") << "Try again in 23:05" << "23 h 5 min";
+        QTest::addRow("units, short") << "Try again in 23h 59m" << "23 h 59 min";
+        QTest::addRow("units, long") << "Try again in 1 day 2 hours" << "1 d 2 h";
+        QTest::addRow("Indonesian units") << "Coba lagi dalam 5 jam 30 menit" << "5 h 30 min";
+        QTest::addRow("no countdown") << "You can't message new people for now." << "";
+        // clang-format on
+    }
+
+    void countdown()
+    {
+        QFETCH(QString, words);
+        QFETCH(QString, left);
+        QCOMPARE(QString::fromStdString(countdownIn(words.toStdString())), left);
     }
 
     // The program's own look-up: the first folder that holds a page-contract.json wins; one that

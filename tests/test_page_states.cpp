@@ -6,6 +6,7 @@
 #include "automation/AutomationErrors.h"
 #include "automation/driver/BrowserArguments.h"
 #include "automation/driver/DriverChoice.h"
+#include "automation/page/DeliveryCheck.h"
 #include "automation/page/GroupImport.h"
 #include "automation/page/MessageSender.h"
 #include "automation/page/PageElements.h"
@@ -13,7 +14,10 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 using namespace testsupport;
 using Chat = FakeWebClient::Chat;
@@ -56,6 +60,34 @@ QStringList reasonsOf(const SendReport &report)
     return reasons;
 }
 
+// What the stand-in server took, as "kind phone" in order.
+QStringList takenOf(const FakeWebClient &web)
+{
+    QStringList lines;
+    for (const auto &event : web.taken())
+        lines << QString::fromStdString((event.fileName.empty() ? "message " : "file ") + event.phone);
+    return lines;
+}
+
+// The "phone" of every chat asked for, in order.
+QStringList chatsOpened(const FakeWebClient &web)
+{
+    QStringList phones;
+    for (const auto &request : web.requests())
+        if (request.target.rfind("/send?", 0) == 0)
+            phones << QString::fromStdString(FakeWebClient::queryValue(request.target.substr(5), "phone"));
+    return phones;
+}
+
+// When the chat of `phone` was first asked for; nullopt while it never was.
+std::optional<FakeWebClient::Clock::time_point> chatOpenedAt(const FakeWebClient &web, const std::string &phone)
+{
+    for (const auto &request : web.requests())
+        if (request.target.rfind("/send?phone=" + phone + "&", 0) == 0)
+            return request.at;
+    return std::nullopt;
+}
+
 // Windows of the system's file dialog on the display.
 bool fileDialogOpen()
 {
@@ -77,6 +109,7 @@ class TestPageStates : public QObject {
     Settings settings;
     std::unique_ptr<BrowserSession> session;
     QString attachment;
+    QStringList maybeSent; // the reasons the last run gave, "6281: why"
 
     SendReport run(const std::vector<std::string> &entries, bool withFile = false, int stopAtIndex = -1,
                    const std::string &message = "Halo, apa kabar?")
@@ -85,12 +118,25 @@ class TestPageStates : public QObject {
         std::atomic<bool> stop{false};
         MessageSender sendRun(*session, settings, out);
         sendRun.setStopFlag(&stop);
-        sendRun.setListener([&stop, stopAtIndex](int index, SendEvent outcome, const std::string &) {
+        maybeSent.clear();
+        sendRun.setListener([&](int index, SendEvent outcome, const std::string &reason) {
             if (index == stopAtIndex && outcome == SendEvent::Sending)
                 stop = true;
+            if (outcome == SendEvent::MaybeSent)
+                maybeSent << QString::fromStdString(entries[size_t(index)] + ": " + reason);
         });
         return sendRun.run(entries, message,
                            withFile ? std::optional<std::string>(attachment.toStdString()) : std::nullopt);
+    }
+
+    // A file of `kilobytes` in the test's folder; its path.
+    QString fileOf(int kilobytes)
+    {
+        const QString path = files.filePath(QStringLiteral("brosur-%1kB.pdf").arg(kilobytes));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(kilobytes * 1000, 'b')) != kilobytes * 1000)
+            QTest::qFail("cannot write the file", __FILE__, __LINE__);
+        return path;
     }
 
 private slots:
@@ -114,6 +160,8 @@ private slots:
     {
         web.clear();
         settings.contract = page::builtInContract();
+        settings.takenTimeout = Settings().takenTimeout;
+        settings.uploadBytesPerSecond = Settings().uploadBytesPerSecond;
     }
 
     void cleanupTestCase() { session.reset(); }
@@ -320,6 +368,290 @@ private slots:
         QVERIFY(!report.stoppedEntryMaybeSent);
         QVERIFY2(report.failure.find("nothing finds its attach control") != std::string::npos, report.failure.c_str());
         QCOMPARE(logOf(web), QStringList{});
+    }
+
+    // WhatsApp takes a message some time after its click; the chat is left only after that, so
+    // nothing is lost, on either page's form.
+    void aChatIsLeftOnceWhatsAppTookItsMessages_data()
+    {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<bool>("withFile");
+        QTest::addRow("classic") << Page::Classic << false;
+        QTest::addRow("today") << Page::Today << false;
+        QTest::addRow("today, a file and its message") << Page::Today << true;
+    }
+
+    void aChatIsLeftOnceWhatsAppTookItsMessages()
+    {
+        QFETCH(Page, page);
+        QFETCH(bool, withFile);
+        web.setPage(page);
+        Chat slow;
+        slow.takenAfterMs = 4000;
+        web.setChat("6281", slow);
+        const SendReport report = run({"6281", "6282"}, withFile);
+        QVERIFY2(!report.stoppedAt, report.failure.c_str());
+        const QStringList each = withFile ? QStringList{"file %1", "message %1"} : QStringList{"message %1"};
+        QStringList expected;
+        for (const char *phone : {"6281", "6282"})
+            for (const QString &line : each)
+                expected << line.arg(phone);
+        QCOMPARE(takenOf(web), expected);
+        // The first chat's last message was taken before the second chat was asked for.
+        const auto opened = chatOpenedAt(web, "6282");
+        QVERIFY(opened);
+        QVERIFY(web.taken()[size_t(each.size() - 1)].at <= *opened);
+        QCOMPARE(report.statuses.sent, 2); // one tick each: that is all the page showed
+    }
+
+    // A message WhatsApp never takes stops the run at its entry, maybe sent; the next chat is never
+    // opened, so nothing else goes out. An older bubble of the same text, with its ticks, is no
+    // answer for the new one.
+    void aMessageNeverTakenStopsTheRun_data()
+    {
+        // clang-format off
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<bool>("olderBubble");
+        QTest::addColumn<QString>("failure");
+        const QString message = QStringLiteral("WhatsApp had not taken its message after 2 s, so nothing more was sent.");
+        QTest::addRow("classic") << Page::Classic << false << false << message;
+        QTest::addRow("today") << Page::Today << false << false << message;
+        QTest::addRow("today, the same text delivered before") << Page::Today << false << true << message;
+        QTest::addRow("classic, the same text delivered before") << Page::Classic << false << true << message;
+        // Two seconds, and one for the 2 kB file.
+        QTest::addRow("today, a file") << Page::Today << true << false
+            << "WhatsApp had not taken its file after 3 s, so nothing more was sent.";
+        // clang-format on
+    }
+
+    void aMessageNeverTakenStopsTheRun()
+    {
+        QFETCH(Page, page);
+        QFETCH(bool, withFile);
+        QFETCH(bool, olderBubble);
+        QFETCH(QString, failure);
+        web.setPage(page);
+        if (olderBubble) {
+            Chat delivered;
+            delivered.deliveredAfterMs = 0;
+            web.setChat("6281", delivered);
+            QVERIFY(!run({"6281"}).stoppedAt);
+        }
+        Chat never;
+        never.takenAfterMs = -1;
+        web.setChat("6281", never);
+        settings.takenTimeout = 2;
+        const size_t takenBefore = web.taken().size();
+        const SendReport report = run({"6281", "6282"}, withFile);
+        QCOMPARE(report.stoppedAt.value_or(-1), 0);
+        QVERIFY(report.stoppedEntryMaybeSent);
+        QCOMPARE(report.sent, 0);
+        const QString told = QString::fromStdString(report.failure);
+        QVERIFY2(told.startsWith(failure), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("connection")) && told.contains(QStringLiteral("account")),
+                 qPrintable(told));
+        QCOMPARE(maybeSent,
+                 QStringList{QStringLiteral("6281: WhatsApp had not taken it after %1 s").arg(withFile ? 3 : 2)});
+        QVERIFY(!chatOpenedAt(web, "6282"));
+        QCOMPARE(web.taken().size(), takenBefore);
+    }
+
+    // A stop while WhatsApp has not yet taken the message ends that wait at once: the entry is
+    // maybe sent (its click went out), and no other chat is opened. WhatsApp's limit is long
+    // here: a wait that the stop did not end would run into the test's own time-out.
+    void aStopEndsTheTickWait()
+    {
+        Chat never;
+        never.takenAfterMs = -1;
+        web.setChat("6281", never);
+        settings.takenTimeout = 600;
+        std::ostringstream out;
+        std::atomic<bool> stop{false};
+        MessageSender sendRun(*session, settings, out);
+        sendRun.setStopFlag(&stop);
+        QStringList maybe;
+        sendRun.setListener([&](int, SendEvent outcome, const std::string &reason) {
+            if (outcome == SendEvent::MaybeSent)
+                maybe << QString::fromStdString(reason);
+        });
+        // Stopped once the page told of the click: the run waits for the tick then.
+        std::atomic<bool> ended{false};
+        std::thread stopper([&] {
+            while (!ended && web.events("message").empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stop = true;
+        });
+        const SendReport report = sendRun.run({"6281", "6282"}, "Halo, berhenti", std::nullopt);
+        ended = true;
+        stopper.join();
+        QCOMPARE(report.stoppedAt.value_or(-1), 0);
+        QVERIFY(report.stoppedByOperator());
+        QVERIFY(report.stoppedEntryMaybeSent);
+        QCOMPARE(maybe, QStringList{QStringLiteral("the run was stopped before WhatsApp took it")});
+        QCOMPARE(web.events("message").size(), size_t(1));
+        QVERIFY(!chatOpenedAt(web, "6282"));
+    }
+
+    // A file's limit is WhatsApp's time to take anything plus its upload at 50 kB/s.
+    void aFileHasItsUploadTimeMore_data()
+    {
+        QTest::addColumn<int>("kilobytes");
+        QTest::addColumn<bool>("taken");
+        // An upload of 3 s, with 1 s for WhatsApp to take anything.
+        QTest::addRow("200 kB: 5 s, time enough") << 200 << true;
+        QTest::addRow("40 kB: 2 s, too little") << 40 << false;
+    }
+
+    void aFileHasItsUploadTimeMore()
+    {
+        QFETCH(int, kilobytes);
+        QFETCH(bool, taken);
+        web.setPage(Page::Today);
+        Chat uploading;
+        uploading.uploadMs = 3000;
+        web.setDefaultChat(uploading);
+        settings.takenTimeout = 1;
+        const QString before = attachment;
+        attachment = fileOf(kilobytes);
+        const SendReport report = run({"6281", "6282"}, true);
+        attachment = before;
+        if (taken) {
+            QVERIFY2(!report.stoppedAt, report.failure.c_str());
+            QCOMPARE(takenOf(web), (QStringList{"message 6281", "file 6281", "message 6282", "file 6282"}));
+        } else {
+            QCOMPARE(report.stoppedAt.value_or(-1), 0);
+            QVERIFY2(report.failure.find("had not taken its file after 2 s") != std::string::npos,
+                     report.failure.c_str());
+            QVERIFY(!chatOpenedAt(web, "6282"));
+        }
+    }
+
+    // The reach-out timelock, or any dialog no one has described, in place of a new chat stops
+    // the run there, before any click: WhatsApp would say the same of every number after it.
+    void restrictionsStopTheRun_data()
+    {
+        // clang-format off
+        QTest::addColumn<Chat>("chat");
+        QTest::addColumn<QStringList>("failure"); // parts of it
+        Chat timelock;
+        timelock.timelock = true;
+        Chat indonesian = timelock;
+        indonesian.indonesian = true;
+        Chat unknown;
+        unknown.unknownDialog = true;
+        QTest::addRow("the reach-out timelock") << timelock << QStringList{
+            "WhatsApp does not let this account start new chats for now: 23 h 59 min left.",
+            QString::fromUtf8("WhatsApp says: \"You can\u2019t start new chats right now This account")};
+        QTest::addRow("the same in Indonesian") << indonesian << QStringList{
+            "WhatsApp does not let this account start new chats for now: 23 h 59 min left.", "Coba lagi dalam 23:59"};
+        QTest::addRow("a dialog no one has described") << unknown << QStringList{
+            "WhatsApp showed a dialog in place of the chat",
+            QString::fromUtf8("\"You\u2019ve reached your limit of new chats for this month.\"")};
+        // clang-format on
+    }
+
+    void restrictionsStopTheRun()
+    {
+        QFETCH(Chat, chat);
+        QFETCH(QStringList, failure);
+        web.setPage(Page::Today);
+        web.setChat("6281", chat);
+        const SendReport report = run({"6281", "6282", "6283"});
+        QCOMPARE(report.stoppedAt.value_or(-1), 0);
+        QVERIFY(!report.stoppedEntryMaybeSent);
+        QVERIFY(report.skipped.empty());
+        for (const QString &part : failure)
+            QVERIFY2(QString::fromStdString(report.failure).contains(part), report.failure.c_str());
+        QVERIFY(chatOpenedAt(web, "6281"));
+        QVERIFY(!chatOpenedAt(web, "6282"));
+        QCOMPARE(logOf(web), QStringList{}); // not a click, the dialog's included
+    }
+
+    // A page whose outgoing messages, or their ticks, no locator reads is a changed page: the run
+    // stops at its first number after a few seconds, not after WhatsApp's limit.
+    void aBubbleNoOneReadsIsAChangedPage_data()
+    {
+        QTest::addColumn<Chat>("chat");
+        QTest::addColumn<QString>("failure");
+        Chat rows;
+        rows.unknownBubbles = true;
+        Chat ticks;
+        ticks.unknownTicks = true;
+        QTest::addRow("rows of another form")
+            << rows << "nothing finds its outgoing message (tried css #main div.message-out, ";
+        QTest::addRow("ticks of another form")
+            << ticks << "nothing finds its message's status icon (tried css span[data-icon='msg-time'], ";
+    }
+
+    void aBubbleNoOneReadsIsAChangedPage()
+    {
+        QFETCH(Chat, chat);
+        QFETCH(QString, failure);
+        web.setPage(Page::Today);
+        web.setDefaultChat(chat);
+        settings.takenTimeout = 60; // the real limit: a run that waited for it would end with its words
+        const SendReport report = run({"6281", "6282"});
+        QCOMPARE(report.stoppedAt.value_or(-1), 0);
+        QVERIFY(report.stoppedEntryMaybeSent);
+        QVERIFY2(QString::fromStdString(report.failure).contains(failure), report.failure.c_str());
+        QVERIFY2(report.failure.find("page-contract.json") != std::string::npos, report.failure.c_str());
+        QVERIFY(!chatOpenedAt(web, "6282"));
+    }
+
+    // The contract reads every status in both forms the fake draws, the 2023-24 page's and
+    // today's, in a message WhatsApp shows formatted (bold, an emoji as an image, a line break),
+    // and finds a file by its name; a look again opens each chat without text and clicks nothing.
+    void statusesInEachForm_data()
+    {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<bool>("indonesian");
+        QTest::addColumn<QString>("message");
+        const QString formatted = QString::fromUtf8("Halo *Budi*,  apa kabar? \U0001F600\nSampai besok");
+        QTest::addRow("classic") << Page::Classic << false << formatted;
+        QTest::addRow("today") << Page::Today << false << formatted;
+        QTest::addRow("today in Indonesian") << Page::Today << true << formatted;
+        QTest::addRow("today, the file alone") << Page::Today << false << QString();
+    }
+
+    void statusesInEachForm()
+    {
+        QFETCH(Page, page);
+        QFETCH(bool, indonesian);
+        QFETCH(QString, message);
+        web.setPage(page);
+        Chat oneTick, delivered, read;
+        for (Chat *chat : {&oneTick, &delivered, &read})
+            chat->indonesian = indonesian;
+        delivered.deliveredAfterMs = 0;
+        read.deliveredAfterMs = read.readAfterMs = 0;
+        web.setChat("6281", oneTick);
+        web.setChat("6282", delivered);
+        web.setChat("6283", read);
+        web.setChat("6284", oneTick);
+        const SendReport report = run({"6281", "6282", "6283"}, message.isEmpty(), -1, message.toStdString());
+        QVERIFY2(!report.stoppedAt, report.failure.c_str());
+        web.clearLog(); // the chats keep what they were sent
+
+        SoughtMessage sought{message.toStdString(), {}};
+        if (message.isEmpty())
+            sought.fileName = "katalog.pdf";
+        std::vector<SentMessage> messages;
+        for (const char *number : {"6281", "6282", "6283", "6284"})
+            messages.push_back({number, sought});
+        QStringList statuses;
+        DeliveryCheck check(*session, settings);
+        check.setListener([&](int, std::optional<MessageStatus> status) {
+            statuses << (status ? QString::fromStdString(statusName(*status)) : QStringLiteral("not found"));
+        });
+        const DeliveryCheckReport checked = check.run(messages);
+        QVERIFY2(!checked.stoppedAt, checked.failure.c_str());
+        QCOMPARE(statuses, (QStringList{"sent", "delivered", "read", "not found"}));
+        QCOMPARE(logOf(web), QStringList{});
+        QCOMPARE(chatsOpened(web), (QStringList{"6281", "6282", "6283", "6284"}));
+        for (const auto &request : web.requests())
+            if (request.target.rfind("/send?", 0) == 0)
+                QVERIFY2(FakeWebClient::queryValue(request.target.substr(5), "text").empty(), request.target.c_str());
     }
 
     void groupImport_data()

@@ -381,7 +381,7 @@ private slots:
             QVERIFY2(dialogText(ui).startsWith(QStringLiteral("All 2 sent.")), qPrintable(dialogText(ui)));
         } else {
             QCOMPARE(capture.text(), std::string()); // refused before the run: no pause, no chat
-            QVERIFY(log.empty());
+            QVERIFY2(log.empty(), log.dump().substr(0, 400).c_str());
             QCOMPARE(dialogText(ui),
                      QStringLiteral("The message is 65,537 characters long, and WhatsApp takes at "
                                     "most 65,536, so nothing was sent."));

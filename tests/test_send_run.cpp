@@ -107,8 +107,11 @@ private slots:
             QCOMPARE(event.text, std::string("Hello"));
         QCOMPARE(pauseLengths(output).size(), 2); // none for the skipped number
         const QStringList lines = dialogText(ui()).split(QLatin1Char('\n'));
-        QCOMPARE(lines.mid(0, 2),
-                 (QStringList{"The send run is done: 2 sent, 1 skipped.", "Skipped, not ready within 3 s (1): 6282"}));
+        QCOMPARE(lines.mid(0, 3),
+                 (QStringList{"The send run is done: 2 sent, 1 skipped.",
+                              "WhatsApp took each message sent: 2 with one tick, 0 delivered, 0 read "
+                              "so far. Check Delivery looks again later and tells who got them.",
+                              "Skipped, not ready within 3 s (1): 6282"}));
     }
 
     void runWithoutSkipsSaysAllSent()
@@ -117,7 +120,8 @@ private slots:
         const QList<double> lengths = pauseLengths(send());
         QCOMPARE(lengths.size(), 1);
         QVERIFY(lengths[0] >= 0.05 && lengths[0] <= 0.1);
-        QVERIFY2(dialogText(ui()).startsWith(QStringLiteral("All 1 sent.\nThe report of this run: ")),
+        QVERIFY2(dialogText(ui()).startsWith(QStringLiteral("All 1 sent.\nWhatsApp took each message sent: 1 with one "
+                                                            "tick, 0 delivered, 0 read so far.")),
                  qPrintable(dialogText(ui())));
     }
 

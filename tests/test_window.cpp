@@ -105,6 +105,7 @@ private slots:
                                       << "Load GroupNumber";
         QTest::addRow("quit") << "quit" << "QPushButton" << QRect(480, 550, 131, 31) << "Close Application";
         QTest::addRow("pushButton_5") << "pushButton_5" << "QPushButton" << QRect(100, 550, 75, 23) << "Clear";
+        QTest::addRow("checkButton") << "checkButton" << "QPushButton" << QRect(340, 550, 131, 31) << "Check Delivery";
         // clang-format on
     }
 
@@ -131,9 +132,9 @@ private slots:
 
     void membersAreTheWidgets()
     {
-        const QList<QWidget *> members{ui->listView,     ui->textEdit,      ui->pushButton_2, ui->pushButton,
-                                       ui->label,        ui->pushButton_3,  ui->pushButton_4, ui->quit,
-                                       ui->pushButton_5, ui->settingsButton};
+        const QList<QWidget *> members{ui->listView,     ui->textEdit,       ui->pushButton_2, ui->pushButton,
+                                       ui->label,        ui->pushButton_3,   ui->pushButton_4, ui->quit,
+                                       ui->pushButton_5, ui->settingsButton, ui->checkButton};
         QCOMPARE(Form->children().size(), members.size());
         for (int i = 0; i < members.size(); ++i)
             QCOMPARE(Form->children().at(i), members.at(i)); // created in table order
@@ -152,7 +153,7 @@ private slots:
         } while (widget != ui->listView);
         QCOMPARE(order,
                  (QStringList{"listView", "textEdit", "pushButton_2", "pushButton", "label", "pushButton_3",
-                              "pushButton_4", "quit", "pushButton_5", "settingsButton"}));
+                              "pushButton_4", "quit", "pushButton_5", "settingsButton", "checkButton"}));
     }
 
     void windowHasNoCloseButton()

@@ -84,6 +84,10 @@ private slots:
                                << "Clear";
         QTest::newRow("Settings") << "settingsButton"
                                   << "Settings";
+        QTest::newRow("Check Delivery") << "checkButton"
+                                        << "Check Delivery";
+        QTest::newRow("Stop Checking, the same button during a check") << "checkButton"
+                                                                       << "Stop Checking";
     }
 
     // Measured where the widget really draws it: the style is asked to draw the text into the

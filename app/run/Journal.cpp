@@ -1,5 +1,7 @@
 #include "app/run/Journal.h"
 
+#include "app/run/DeliveryStates.h"
+
 #include "automation/system/FileSync.h"
 #include "automation/system/ProfileFolder.h"
 
@@ -24,6 +26,8 @@ QByteArray line(const QJsonObject &object)
 QJsonObject header(const RunState &state)
 {
     QJsonArray entries;
+    // Beside the entries, not in them: a version that knows no delivery states reads the rest.
+    QJsonArray states;
     for (const JournalEntry &entry : state.entries) {
         const Recipient &person = entry.person;
         const PhoneReading &phone = person.phone;
@@ -36,6 +40,7 @@ QJsonObject header(const RunState &state)
         entries.append(QJsonArray{entry.number, markName(entry.mark), entry.reason, entry.time, person.written,
                                   person.name, QJsonArray::fromStringList(person.fields), phone.refusal, phone.warning,
                                   reading});
+        states.append(deliverystates::nameOf(entry.delivery));
     }
     QJsonArray run;
     for (int row : state.runRows)
@@ -47,7 +52,8 @@ QJsonObject header(const RunState &state)
             {QStringLiteral("run"), run},
             {QStringLiteral("report"), state.reportPath},
             {QStringLiteral("headers"), QJsonArray::fromStringList(state.headers)},
-            {QStringLiteral("entries"), entries}};
+            {QStringLiteral("entries"), entries},
+            {QStringLiteral("states"), states}};
 }
 
 std::optional<QJsonObject> objectOf(const QByteArray &text)
@@ -108,6 +114,9 @@ std::optional<RunState> stateOf(const QJsonObject &object)
         }
         state.entries.push_back(entry);
     }
+    const QJsonArray states = object.value(QStringLiteral("states")).toArray();
+    for (int row = 0; row < states.size() && row < state.entries.size(); ++row)
+        state.entries[row].delivery = deliverystates::named(states.at(row).toString());
     const QJsonArray run = object.value(QStringLiteral("run")).toArray();
     for (const QJsonValue &value : run) {
         const int row = value.toInt(-1);
@@ -128,6 +137,7 @@ bool apply(RunState &state, const QJsonObject &record)
     state.entries[row].mark = *mark;
     state.entries[row].reason = record.value(QStringLiteral("reason")).toString();
     state.entries[row].time = record.value(QStringLiteral("time")).toString();
+    state.entries[row].delivery = deliverystates::named(record.value(QStringLiteral("state")).toString());
     return true;
 }
 
@@ -167,14 +177,16 @@ void Journal::openForRecords()
                            + file_.errorString().toStdString());
 }
 
-void Journal::record(int row, EntryMark mark, const QString &reason, const QString &time)
+void Journal::record(int row, EntryMark mark, const QString &reason, const QString &time, MessageStatus delivery)
 {
     if (!file_.isOpen())
         return;
-    const QJsonObject record{{QStringLiteral("row"), row},
-                             {QStringLiteral("mark"), markName(mark)},
-                             {QStringLiteral("reason"), reason},
-                             {QStringLiteral("time"), time}};
+    QJsonObject record{{QStringLiteral("row"), row},
+                       {QStringLiteral("mark"), markName(mark)},
+                       {QStringLiteral("reason"), reason},
+                       {QStringLiteral("time"), time}};
+    if (delivery != MessageStatus::Unknown)
+        record.insert(QStringLiteral("state"), deliverystates::nameOf(delivery));
     if (file_.write(line(record)) < 0 || !syncToDisk(file_))
         throw JournalError("cannot write the run journal " + path().toStdString() + ": "
                            + file_.errorString().toStdString());

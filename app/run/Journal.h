@@ -2,6 +2,7 @@
 
 #include "app/recipients/Recipient.h"
 #include "app/run/EntryMark.h"
+#include "automation/page/MessageStatus.h"
 
 #include <QFile>
 #include <QList>
@@ -19,6 +20,8 @@ struct JournalEntry {
     QString time; // when the mark was set, ISO 8601 with the offset from UTC; empty for none
     // The person: the number as written, the name and the other columns.
     Recipient person = {};
+    // What WhatsApp showed last of its message (a sent entry's): one tick, two, blue.
+    MessageStatus delivery = MessageStatus::Unknown;
 };
 
 // What a send run needs to go on after the program ended unseen: the list with its marks, the
@@ -52,8 +55,10 @@ public:
 
     // Replaces the journal with `state`; the marks recorded next apply to it. Throws JournalError.
     void write(const RunState &state);
-    // Records a mark of the open journal. Throws JournalError.
-    void record(int row, EntryMark mark, const QString &reason, const QString &time);
+    // Records a mark of the open journal, with what WhatsApp showed of the entry's message.
+    // Throws JournalError.
+    void record(int row, EntryMark mark, const QString &reason, const QString &time,
+                MessageStatus delivery = MessageStatus::Unknown);
     // Ends the journal: nothing is restored from it.
     void close();
 

@@ -123,7 +123,7 @@ std::optional<RunState> JournalKeeper::restore(const QString &country)
     QVector<ListEntry> entries;
     entries.reserve(state->entries.size());
     for (const JournalEntry &entry : state->entries)
-        entries.push_back({entry.person, entry.mark, entry.reason, entry.time});
+        entries.push_back({entry.person, entry.mark, entry.reason, entry.time, entry.delivery});
     list_.replace(std::move(entries));
     headers_ = state->headers;
     lastMessage_ = state->message;
@@ -164,7 +164,7 @@ JournalEntry JournalKeeper::entryAt(int row) const
 {
     const ListEntry &entry = list_.at(row);
     const QString number = entry.person.phone.refused() ? entry.person.written : entry.person.phone.digits;
-    return {number, entry.mark, entry.reason, entry.time, entry.person};
+    return {number, entry.mark, entry.reason, entry.time, entry.person, entry.delivery};
 }
 
 QVector<JournalEntry> JournalKeeper::entriesAt(const QList<int> &rows) const
@@ -184,7 +184,7 @@ bool JournalKeeper::beginRun(const QList<int> &rows, const QString &message, con
     RunState state = snapshot();
     for (int row : rows)
         state.entries[row] = {state.entries[row].number, EntryMark::NotReached, QString(), QString(),
-                              state.entries[row].person};
+                              state.entries[row].person, MessageStatus::Unknown};
     state.runRows = rows;
     state.reportPath = reportPath;
     failed_ = false;
@@ -199,12 +199,12 @@ bool JournalKeeper::beginRun(const QList<int> &rows, const QString &message, con
     return true;
 }
 
-bool JournalKeeper::record(int row, EntryMark mark, const QString &reason)
+bool JournalKeeper::record(int row, EntryMark mark, const QString &reason, MessageStatus delivery)
 {
     if (failed_)
         return false;
     try {
-        journal_.record(row, mark, reason, currentTimeText());
+        journal_.record(row, mark, reason, currentTimeText(), delivery);
         return true;
     } catch (const JournalError &error) {
         problem_ = error.what();

@@ -37,9 +37,10 @@ public:
     // mark of its own was not reached. Returns false, having said why, when the journal could
     // not be written: nothing may be sent then.
     bool beginRun(const QList<int> &rows, const QString &message, const QString &attachment, const QString &reportPath);
-    // On the run's thread: the entry's mark is on disk when this returns true. Once it returned
-    // false, problem() says why and every later call returns false at once.
-    bool record(int row, EntryMark mark, const QString &reason);
+    // On the run's thread: the entry's mark, and what WhatsApp showed of its message, are on disk
+    // when this returns true. Once it returned false, problem() says why and every later call
+    // returns false at once.
+    bool record(int row, EntryMark mark, const QString &reason, MessageStatus delivery = MessageStatus::Unknown);
     bool failed() const { return failed_; }
     QString problem() const { return QString::fromStdString(problem_); }
     // The run has ended; one that finished leaves nothing to restore.

@@ -129,9 +129,17 @@ void ListEntries::setMark(int row, EntryMark mark, const QString &reason, const 
 
 void ListEntries::clearMarks()
 {
-    for (int row = 0; row < entries_.size(); ++row)
+    for (int row = 0; row < entries_.size(); ++row) {
+        entries_[row].delivery = MessageStatus::Unknown;
         if (entries_[row].mark != EntryMark::None)
             setMark(row, EntryMark::None);
+    }
+}
+
+void ListEntries::setDelivery(int row, MessageStatus status)
+{
+    if (row >= 0 && row < entries_.size())
+        entries_[row].delivery = status;
 }
 
 void ListEntries::settle(int row, bool asAbroad)

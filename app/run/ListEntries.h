@@ -3,6 +3,7 @@
 #include "app/recipients/Recipient.h"
 #include "app/run/EntryMark.h"
 #include "app/run/EntryMarks.h"
+#include "automation/page/MessageStatus.h"
 
 #include <QString>
 #include <QVector>
@@ -16,6 +17,9 @@ struct ListEntry {
     EntryMark mark = EntryMark::None;
     QString reason; // why it was skipped or maybe sent; for a mark the send history set, sentBefore()
     QString time; // when the mark was set, ISO 8601 with the offset from UTC; empty for none
+    // What WhatsApp showed last of the message a run sent it: one tick, two, blue. No mark: a sent
+    // entry stays Sent whatever its ticks say.
+    MessageStatus delivery = MessageStatus::Unknown;
 };
 
 // The list's entries, in order. The window's list widget shows them: every change goes through
@@ -44,7 +48,9 @@ public:
     void remove(int row);
     // `time` says when the mark was set; empty: now. An entry the run never reached has none.
     void setMark(int row, EntryMark mark, const QString &reason = QString(), const QString &time = QString());
+    // Marks and delivery states alike.
     void clearMarks();
+    void setDelivery(int row, MessageStatus status);
     // An unsettled number, as the operator settled it.
     void settle(int row, bool asAbroad);
 

@@ -1,8 +1,12 @@
 #include "app/run/RunController.h"
 
 #include "app/recipients/RecipientTable.h"
+#include "app/run/DeliveryStates.h"
+#include "app/run/RunMessages.h"
 #include "app/run/RunReportFile.h"
 #include "app/run/TimeLeft.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -28,17 +32,36 @@ RunController::RunController(const Settings &settings, ListEntries &list, Browse
     , historyMarks_(list)
     , runner_(job_, settings)
     , importer_(settings, job_)
+    , checker_(settings, job_)
     , job_(browser)
 {
     connect(&journal_, &JournalKeeper::message, this, &RunController::message);
     connect(&runner_, &SendRunner::entryChanged, this, &RunController::entryChanged);
     connect(&runner_, &SendRunner::finished, this, &RunController::runFinished);
     connect(&runner_, &SendRunner::breakStarted, this, &RunController::breakBegins);
+    connect(&runner_, &SendRunner::entryStatus, this,
+            [this](int index, MessageStatus status) { list_.setDelivery(runRows_.value(index, -1), status); });
+    connect(&checker_, &DeliveryChecker::progress, this, &RunController::checkProgress);
+    connect(&checker_, &DeliveryChecker::entryChecked, this,
+            [this](int row, const QString &number, MessageStatus status) {
+                // Only while the list still holds that run's entry there.
+                if (list_.numberAt(row) == number)
+                    list_.setDelivery(row, status);
+            });
+    connect(&checker_, &DeliveryChecker::finished, this, [this](const DeliveryCheckResult &result) {
+        listChanged();
+        setWork(Work::None);
+        emit deliveryChecked(result);
+    });
+    connect(&checker_, &DeliveryChecker::failed, this, [this](const QString &failure) {
+        setWork(Work::None);
+        emit message(failure);
+    });
 }
 
 RunController::~RunController()
 {
-    if (runner_.isRunning())
+    if (isBusy())
         stopForClose();
     // The job's destructor, the first of the members', waits for the run to reach its safe end.
 }
@@ -94,6 +117,8 @@ void RunController::startRun(const SendDecision &decision, const QString &messag
     if (isBusy() || rows.isEmpty())
         return;
     reportPath_ = newRunReportPath(journal_.folder());
+    for (int row : rows)
+        list_.setDelivery(row, MessageStatus::Unknown);
     if (!journal_.beginRun(rows, message, attachment, reportPath_))
         return;
     runRows_ = rows;
@@ -111,6 +136,14 @@ void RunController::startRun(const SendDecision &decision, const QString &messag
         runFingerprints_ << each.fingerprint;
         texts.push_back(each.text.toStdString());
     }
+    // For Check delivery: what each entry is sent, and whether the history knew its number before.
+    RunMessages sent{reportPath_, QFileInfo(attachment).fileName(), {}};
+    sent.entries.reserve(rows.size());
+    for (int at = 0; at < rows.size(); ++at)
+        sent.entries.append({runNumbers_[at], rows[at], outgoing[at].text, !history_->knows(runNumbers_[at])});
+    if (const QString problem = writeRunMessages(journal_.folder(), sent); !problem.isEmpty())
+        emit this->message(
+            tr("Check Delivery will not find this run: its messages could not be kept (%1).").arg(problem));
     restedSeconds_ = 0;
     runClock_.start();
     const QDate today = QDate::currentDate();
@@ -131,7 +164,8 @@ void RunController::startRun(const SendDecision &decision, const QString &messag
     runner_.start(
         std::move(entries), std::move(texts), file,
         [this](int index, SendEvent event, const std::string &reason) { record(index, event, reason); },
-        [this] { return daily_->reached(QDateTime::currentDateTime()); });
+        [this] { return daily_->reached(QDateTime::currentDateTime()); },
+        [this](int, MessageStatus status) { sentStatus_ = status; });
 }
 
 QList<int> RunController::allRows() const
@@ -162,8 +196,10 @@ void RunController::record(int index, SendEvent event, const std::string &reason
     }
     if (event == SendEvent::Committing)
         return; // the journal has the entry as being sent already
+    const MessageStatus status = event == SendEvent::Sent ? sentStatus_ : MessageStatus::Unknown;
+    sentStatus_ = MessageStatus::Unknown;
     // runRows_ holds still while the run lasts: only the window's thread changes it, between runs.
-    if (!journal_.record(runRows_.value(index, -1), markFor(event), QString::fromStdString(reason)))
+    if (!journal_.record(runRows_.value(index, -1), markFor(event), QString::fromStdString(reason), status))
         runner_.stop(); // without its journal the run could not be picked up after a crash
 }
 
@@ -263,6 +299,17 @@ void RunController::importFinished(const GroupImportResult &result)
     setWork(Work::None);
 }
 
+void RunController::checkDelivery()
+{
+    if (isBusy())
+        return;
+    const QString nothing = checker_.start(journal_.folder());
+    if (nothing.isEmpty())
+        setWork(Work::Checking);
+    else
+        emit message(nothing);
+}
+
 void RunController::setCountry(const QString &country)
 {
     country_ = country;
@@ -290,6 +337,7 @@ void RunController::setWork(Work work)
 void RunController::stop()
 {
     runner_.stop();
+    checker_.stop();
     // The run ends at its next safe point; only a driver that hangs past any command's limit
     // is given up, so that a slow page is not taken for a hung driver.
     browser_.abandonAfter(settings_.stopGraceSeconds);
@@ -298,5 +346,6 @@ void RunController::stop()
 void RunController::stopForClose()
 {
     runner_.stop();
+    checker_.stop();
     browser_.giveUpForClose();
 }

@@ -3,6 +3,7 @@
 #include "app/run/Browser.h"
 #include "app/run/BrowserJob.h"
 #include "app/run/DailyCount.h"
+#include "app/run/DeliveryChecker.h"
 #include "app/run/GroupImporter.h"
 #include "app/run/HistoryMarks.h"
 #include "app/run/JournalKeeper.h"
@@ -28,7 +29,7 @@ class RunController : public QObject {
     Q_OBJECT
 
 public:
-    enum class Work { None, Sending, Importing };
+    enum class Work { None, Sending, Importing, Checking };
 
     // `list` is the window's list of entries; `browser` the program's browser.
     RunController(const Settings &settings, ListEntries &list, Browser &browser);
@@ -68,6 +69,10 @@ public:
     void stop();
     void stopForClose();
     void importGroup();
+    // Check delivery: looks again at what the last send run sent (after a restart too), and
+    // notes what WhatsApp shows in the list, the journal and that run's report. Says why when
+    // there is nothing to look at.
+    void checkDelivery();
     // The list was replaced or emptied: its marks and the journal end.
     void listReplaced();
     // Entries were removed from the list or added to it: the journal follows.
@@ -88,6 +93,9 @@ signals:
     void message(const QString &text);
     // Load GroupNumber found no group open in the browser.
     void noGroupOpen();
+    // Check delivery has looked at `done` of `total` messages.
+    void checkProgress(int done, int total);
+    void deliveryChecked(const DeliveryCheckResult &result);
 
 private:
     // On the run's thread: what may go out is in the history before it can, and the entry's
@@ -119,6 +127,8 @@ private:
     QStringList runNumbers_;
     QList<QByteArray> runFingerprints_;
     QString historyProblem_; // set on the run's thread when the history could not be written
+    // What WhatsApp showed of the entry the run is sending, for its journal line; the run's thread's.
+    MessageStatus sentStatus_ = MessageStatus::Unknown;
     QString reportPath_;
     // The daily limit: what today sent before the run, then (on the run's thread) with the run.
     int sentTodayBefore_ = 0;
@@ -130,5 +140,6 @@ private:
     // ended first, and its thread joined before any of them goes.
     SendRunner runner_;
     GroupImporter importer_;
+    DeliveryChecker checker_;
     BrowserJob job_;
 };

@@ -1,9 +1,11 @@
 #include "app/run/RunReportFile.h"
 
+#include "app/run/DeliveryStates.h"
 #include "app/run/RunReportWorkbook.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -89,8 +91,9 @@ QString newRunReportPath(const QString &folder, const QDateTime &now)
 
 QStringList runReportColumns()
 {
-    return {QStringLiteral("number"), QStringLiteral("outcome"), QStringLiteral("reason"),
-            QStringLiteral("time"),   QStringLiteral("written"), QStringLiteral("name")};
+    // The state last: reports written before it had six columns, read as they are.
+    return {QStringLiteral("number"),  QStringLiteral("outcome"), QStringLiteral("reason"), QStringLiteral("time"),
+            QStringLiteral("written"), QStringLiteral("name"),    QStringLiteral("state")};
 }
 
 QStringList runReportCells(const JournalEntry &entry)
@@ -101,7 +104,8 @@ QStringList runReportCells(const JournalEntry &entry)
             entry.reason,
             entry.time,
             entry.person.written.isEmpty() ? entry.number : entry.person.written,
-            entry.person.name};
+            entry.person.name,
+            deliverystates::nameOf(entry.delivery)};
 }
 
 QString writeRunReport(const QString &path, const QVector<JournalEntry> &entries)
@@ -146,7 +150,17 @@ QVector<JournalEntry> readRunReport(const QString &path)
         JournalEntry entry{row[0], markNamed(row[1]).value_or(EntryMark::None), row[2], row[3], {}};
         entry.person.written = row.value(4, row[0]);
         entry.person.name = row.value(5);
+        entry.delivery = deliverystates::named(row.value(6));
         entries.append(entry);
     }
     return entries;
+}
+
+bool isRunReportIn(const QString &folder, const QString &path)
+{
+    const QFileInfo report(path);
+    return !path.isEmpty() && report.isAbsolute()
+        && QDir(report.absolutePath()).canonicalPath() == QDir(folder).canonicalPath()
+        && report.fileName().startsWith(QLatin1String("run-")) && report.suffix() == QLatin1String("csv")
+        && !report.isSymLink() && (!report.exists() || report.isFile());
 }

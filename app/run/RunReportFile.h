@@ -8,8 +8,9 @@
 #include <QVector>
 
 // The report a send run leaves beside its journal: a CSV file with one row per entry of the
-// run (number as sent, outcome, reason, time, number as written, name), for the operator to keep or open in a
-// spreadsheet; beside it, the same as an .xlsx workbook, which a spreadsheet opens in columns whatever its
+// run (number as sent, outcome, reason, time, number as written, name, and what WhatsApp showed of a
+// sent message: sent, delivered or read), for the operator to keep or open in a spreadsheet;
+// beside it, the same as an .xlsx workbook, which a spreadsheet opens in columns whatever its
 // locale's separator.
 
 // A new report's path in `folder`, named after the time `now`: run-2026-12-15-155324.csv, or
@@ -39,3 +40,7 @@ RunReportFiles writeRunReportFiles(const QString &path, const QVector<JournalEnt
 // The entries of a report as writeRunReport wrote them; an empty list for a file that cannot be
 // read. A row whose outcome is none of the marks' names has no mark.
 QVector<JournalEntry> readRunReport(const QString &path);
+
+// Whether `path` names a run report in `folder` that may be written over: absolute, named
+// run-*.csv, not a link, and a file if it is there at all. Paths read from files are held to it.
+bool isRunReportIn(const QString &folder, const QString &path);

@@ -24,7 +24,7 @@ QString writeSheet(lxw_workbook *workbook, const QVector<JournalEntry> &entries)
         return QStringLiteral("the worksheet could not be made");
     format_set_bold(header);
     // Wide enough for a number, a time in ISO 8601 and most reasons and names.
-    const double widths[] = {16, 12, 40, 26, 16, 24};
+    const double widths[] = {16, 12, 40, 26, 16, 24, 12};
     for (size_t at = 0; at < std::size(widths); ++at) {
         const auto column = lxw_col_t(at);
         if (const lxw_error error = worksheet_set_column(sheet, column, column, widths[at], nullptr))

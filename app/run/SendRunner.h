@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/run/BrowserJob.h"
+#include "app/run/DeliveryStates.h"
 #include "automation/page/MessageSender.h"
 
 #include <QMetaType>
@@ -31,9 +32,11 @@ public:
 
     // Sends to the entries in order; returns at once. Nothing else may run on the job. `limit`
     // is asked on the run's thread before each chat (MessageSender::setLimit).
-    // `messages` holds each entry's message.
+    // `messages` holds each entry's message. `statusRecorder` is told on the run's thread what
+    // WhatsApp showed of a sent entry's message, just before `recorder` is told it was sent.
     void start(std::vector<std::string> entries, std::vector<std::string> messages,
-               std::optional<std::string> attachment, Recorder recorder = {}, MessageSender::Limit limit = {});
+               std::optional<std::string> attachment, Recorder recorder = {}, MessageSender::Limit limit = {},
+               MessageSender::StatusListener statusRecorder = {});
     // Ends the run at its next safe point.
     void stop() { stop_ = true; }
 
@@ -42,6 +45,8 @@ signals:
     void entryChanged(int index, SendEvent outcome, const QString &reason);
     // The run rests this long before its next entry.
     void breakStarted(double seconds);
+    // What WhatsApp showed of a sent entry's messages; comes just before its entryChanged Sent.
+    void entryStatus(int index, MessageStatus status);
     // `failure` is set when the browser could not be opened again; nothing was sent then.
     void finished(const SendReport &report, const QString &failure);
 

@@ -46,6 +46,13 @@ QString EntryToolTip::textAt(int row) const
         lines << formText("Warning: %1").arg(phone.warning);
     if (const QListWidgetItem *item = list_->item(row); item && !item->toolTip().isEmpty())
         lines << item->toolTip(); // the mark the last run left
+    switch (entry.delivery) {
+    case MessageStatus::Unknown: break;
+    case MessageStatus::Pending: lines << formText("WhatsApp: not taken yet (its clock)"); break;
+    case MessageStatus::Sent: lines << formText("WhatsApp: one tick, taken but not yet delivered"); break;
+    case MessageStatus::Delivered: lines << formText("WhatsApp: two ticks, delivered"); break;
+    case MessageStatus::Read: lines << formText("WhatsApp: two blue ticks, read"); break;
+    }
     QString message = messageFor_(entry.person);
     if (message.size() > kShownMessage)
         message = message.left(kShownMessage) + QChar(0x2026);

@@ -10,8 +10,8 @@
 class QListWidget;
 
 // A row's tooltip says who it is: the number as written and as sent, any warning or why it is
-// refused, its mark, and the message this person will get. Made as it is shown, so that it
-// follows the message being written.
+// refused, its mark, what WhatsApp showed of the message it was sent, and the message this
+// person will get. Made as it is shown, so that it follows the message being written.
 class EntryToolTip : public QObject {
 public:
     using MessageFor = std::function<QString(const Recipient &)>;

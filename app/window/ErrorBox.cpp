@@ -1,6 +1,7 @@
 #include "app/window/ErrorBox.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -30,11 +31,17 @@ ErrorBox::ErrorBox()
 
 void ErrorBox::showText(const QString &text)
 {
+    showText(text, QString(), {});
+}
+
+void ErrorBox::showText(const QString &text, const QString &action, std::function<void()> onAction)
+{
+    Message message{text, action, std::move(onAction)};
     if (isVisible()) {
-        waiting_ << text;
+        waiting_ << std::move(message);
         return;
     }
-    showNow(text);
+    showNow(message);
 }
 
 void ErrorBox::clear()
@@ -60,8 +67,20 @@ QString ErrorBox::summaryOf(const QString &text)
     return lines.join(QLatin1Char('\n'));
 }
 
-void ErrorBox::showNow(const QString &text)
+void ErrorBox::showNow(const Message &message)
 {
+    const QString &text = message.text;
+    if (actionButton_) {
+        removeButton(actionButton_);
+        actionButton_->deleteLater();
+        actionButton_ = nullptr;
+    }
+    if (!message.action.isEmpty()) {
+        actionButton_ = addButton(message.action, QMessageBox::ActionRole);
+        // Connected after the box's own handler: the box has closed when the action starts, so
+        // whatever it tells shows at once.
+        connect(actionButton_, &QPushButton::clicked, this, message.onAction);
+    }
     fullText_ = text;
     const QString summary = summaryOf(text);
     setText(summary);
@@ -74,6 +93,7 @@ void ErrorBox::showNow(const QString &text)
 
 void ErrorBox::showNext()
 {
-    if (!waiting_.isEmpty())
+    // A message the last one's action told may be showing already; the waiting one comes next.
+    if (!waiting_.isEmpty() && !isVisible())
         showNow(waiting_.takeFirst());
 }

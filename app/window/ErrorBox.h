@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
-#include <QStringList>
+#include <QVector>
+
+#include <functional>
 
 // Where the window tells the operator what went wrong, or what a load found: a box of its own,
 // not modal, sized to its text. A long text shows a summary, with the whole of it behind Show
@@ -16,6 +19,11 @@ public:
 
     // Shows `text` (plain text, line breaks kept), or queues it behind the one shown.
     void showText(const QString &text);
+    // The same with a button beside OK, labelled `action`, that closes the box and calls
+    // `onAction`: what the message offers to do next.
+    void showText(const QString &text, const QString &action, std::function<void()> onAction);
+    // The offer's button while a message with one is shown; null otherwise.
+    QPushButton *actionButton() const { return actionButton_; }
     // Hides the box and forgets what waited behind it.
     void clear();
     // The text shown, whole.
@@ -30,9 +38,16 @@ public:
     static constexpr int kMostLines = 12;
 
 private:
-    void showNow(const QString &text);
+    struct Message {
+        QString text;
+        QString action;
+        std::function<void()> onAction;
+    };
+
+    void showNow(const Message &message);
     void showNext();
 
     QString fullText_;
-    QStringList waiting_;
+    QVector<Message> waiting_;
+    QPushButton *actionButton_ = nullptr;
 };

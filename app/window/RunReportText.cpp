@@ -75,6 +75,13 @@ QString runReportText(const SendReport &report, const RunReportFiles &reportFile
         lines << formText("All %1 sent.").arg(report.sent);
     else
         lines << formText("The send run is done: %1 sent, %2 skipped.").arg(report.sent).arg(report.skipped.size());
+    const StatusCounts &shown = report.statuses;
+    if (shown.sent + shown.delivered + shown.read > 0)
+        lines << formText("WhatsApp took each message sent: %1 with one tick, %2 delivered, %3 read so far. Check "
+                          "Delivery looks again later and tells who got them.")
+                     .arg(shown.sent)
+                     .arg(shown.delivered)
+                     .arg(shown.read);
     const bool written = !reportFiles.csv.isEmpty() || !reportFiles.workbook.isEmpty();
     lines << skippedLines(report.skipped, written, describe);
     if (!reportFiles.csv.isEmpty())

@@ -37,3 +37,8 @@ QString breakTitle(const QTime &until, int sent, int total)
         .arg(sent)
         .arg(total);
 }
+
+QString checkingTitle(int done, int total)
+{
+    return formText("Quenvara — checking delivery, %1 of %2 looked at").arg(done).arg(total);
+}

@@ -14,3 +14,5 @@ QString timeLeftText(double seconds);
 QString sendingTitle(int number, int total, int skipped, double secondsLeft);
 // "Quenvara — break until 14:05, 40 of 100 sent"
 QString breakTitle(const QTime &until, int sent, int total);
+// "Quenvara — checking delivery, 3 of 10 looked at"
+QString checkingTitle(int done, int total);

@@ -6,6 +6,7 @@
 #include "app/run/SendDecision.h"
 #include "app/settings/SettingsFile.h"
 #include "app/window/CloseSequence.h"
+#include "app/window/DeliveryCheckText.h"
 #include "app/window/EntryToolTip.h"
 #include "app/window/FileDialog.h"
 #include "app/window/ListCountryQuestion.h"
@@ -89,13 +90,19 @@ void Ui_Form::setupUi(QWidget *Form)
     settingsButton = new QPushButton(Form);
     settingsButton->setObjectName(QStringLiteral("settingsButton"));
     settingsButton->setGeometry(QRect(524, 470, 77, 23));
+    // Between Load GroupNumber and Close Application, as wide as they are, so that its texts
+    // take the font no smaller.
+    checkButton = new QPushButton(Form);
+    checkButton->setObjectName(QStringLiteral("checkButton"));
+    checkButton->setGeometry(QRect(340, 550, 131, 31));
 
     error_dialog = new ErrorBox();
 
     retranslateUi(Form);
     fitTextsToWidgets(Form,
                       {{pushButton_2, QCoreApplication::translate("Form", "Stop")},
-                       {quit, QCoreApplication::translate("Form", "Closing…")}});
+                       {quit, QCoreApplication::translate("Form", "Closing…")},
+                       {checkButton, QCoreApplication::translate("Form", "Stop Checking")}});
 
     connect(pushButton, &QPushButton::clicked, this, &Ui_Form::loadFileContent);
     connect(pushButton_2, &QPushButton::clicked, this, &Ui_Form::sendMessage);
@@ -103,6 +110,7 @@ void Ui_Form::setupUi(QWidget *Form)
     connect(pushButton_4, &QPushButton::clicked, this, &Ui_Form::groupLoad);
     connect(pushButton_5, &QPushButton::clicked, this, &Ui_Form::clearlist);
     connect(settingsButton, &QPushButton::clicked, this, &Ui_Form::openSettings);
+    connect(checkButton, &QPushButton::clicked, this, &Ui_Form::checkDelivery);
     connect(listView, &QListWidget::itemDoubleClicked, this, &Ui_Form::_delTem);
     connect(quit, &QPushButton::clicked, this, &Ui_Form::closeEvent);
 
@@ -118,6 +126,10 @@ void Ui_Form::setupUi(QWidget *Form)
     connect(controller_.get(), &RunController::breakStarted, this, &Ui_Form::showBreak);
     connect(controller_.get(), &RunController::runEnded, this, &Ui_Form::showRunEnd);
     connect(controller_.get(), &RunController::message, this, &Ui_Form::showError);
+    connect(controller_.get(), &RunController::checkProgress, this,
+            [this](int done, int total) { form_->setWindowTitle(checkingTitle(done, total)); });
+    connect(controller_.get(), &RunController::deliveryChecked, this,
+            [this](const DeliveryCheckResult &result) { showError(deliveryCheckText(result)); });
     connect(controller_.get(), &RunController::noGroupOpen, this, [this] {
         error_dialog->showText(QStringLiteral("Klik group di Browser sebelum tekan butan ini ") + QLatin1Char('\n')
                                + QStringLiteral(" Program tidak mengetahui group mana yang ingin anda load"));
@@ -179,6 +191,7 @@ void Ui_Form::retranslateUi(QWidget *Form)
     quit->setText(QCoreApplication::translate("Form", "Close Application"));
     pushButton_5->setText(QCoreApplication::translate("Form", "Clear"));
     settingsButton->setText(QCoreApplication::translate("Form", "Settings"));
+    checkButton->setText(QCoreApplication::translate("Form", "Check Delivery"));
 }
 
 bool Ui_Form::isBusy() const
@@ -415,9 +428,12 @@ void Ui_Form::setWork(RunController::Work work)
                              static_cast<QWidget *>(settingsButton)})
         control->setEnabled(idle);
     textEdit->setReadOnly(!idle);
-    pushButton_2->setEnabled(work != Work::Importing && !closing);
+    pushButton_2->setEnabled((work == Work::None || work == Work::Sending) && !closing);
     pushButton_2->setText(work == Work::Sending ? QCoreApplication::translate("Form", "Stop")
                                                 : QCoreApplication::translate("Form", "Send Message"));
+    checkButton->setEnabled((work == Work::None || work == Work::Checking) && !closing);
+    checkButton->setText(work == Work::Checking ? QCoreApplication::translate("Form", "Stop Checking")
+                                                : QCoreApplication::translate("Form", "Check Delivery"));
     if (work == Work::None)
         form_->setWindowTitle(QCoreApplication::translate("Form", "Quenvara"));
 }
@@ -457,7 +473,13 @@ void Ui_Form::showRunEnd(const SendReport &report, const RunReportFiles &reportF
                                           "The journal of the run could not be written, so the run was "
                                           "stopped: %1")
                   .arg(journalProblem);
-    showError(text);
+    if (report.sent == 0 || (closer_ && closer_->isClosing())) {
+        showError(text);
+        return;
+    }
+    // What went out can be looked at again: the box offers it, as the window's button does.
+    error_dialog->showText(text, QCoreApplication::translate("Form", "Check Delivery"),
+                           [this] { controller_->checkDelivery(); });
 }
 
 void Ui_Form::showError(const QString &text)
@@ -491,6 +513,17 @@ void Ui_Form::openSettings()
                 QCoreApplication::translate("Form", "The settings are used until Quenvara ends, but %1").arg(problem));
     });
     dialog->open();
+}
+
+void Ui_Form::checkDelivery()
+{
+    // During a check this button reads Stop Checking.
+    if (controller_->work() == RunController::Work::Checking) {
+        checkButton->setEnabled(false);
+        controller_->stop();
+        return;
+    }
+    controller_->checkDelivery();
 }
 
 void Ui_Form::closeEvent()

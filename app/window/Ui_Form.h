@@ -61,6 +61,7 @@ public:
     QPushButton *quit = nullptr;
     QPushButton *pushButton_5 = nullptr;
     QPushButton *settingsButton = nullptr;
+    QPushButton *checkButton = nullptr;
     ErrorBox *error_dialog = nullptr;
     Browser driver;
     bool uploadF = false;
@@ -74,6 +75,7 @@ public slots:
     void sendMessage();
     void groupLoad();
     void openSettings();
+    void checkDelivery();
     void closeEvent();
 
 private:

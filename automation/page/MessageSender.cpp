@@ -1,11 +1,13 @@
 #include "automation/page/MessageSender.h"
 
 #include "automation/AutomationErrors.h"
+#include "automation/page/Restriction.h"
 #include "automation/page/SecondsText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -37,6 +39,7 @@ MessageSender::MessageSender(BrowserSession &session, const Settings &settings, 
     : session_(session)
     , settings_(settings)
     , elements_(session, settings.contract)
+    , bubbles_(session, settings.contract)
     , out_(out)
     , random_(std::random_device{}())
 {
@@ -59,6 +62,7 @@ SendReport MessageSender::run(const std::vector<std::string> &entries, const std
         const std::string &entry = entries[static_cast<size_t>(index)];
         committed_ = false;
         clicked_ = false;
+        maybeSentReason_.clear();
         current_ = index;
         try {
             throwIfStopping();
@@ -76,7 +80,10 @@ SendReport MessageSender::run(const std::vector<std::string> &entries, const std
             notOnWhatsAppInARow = delivery.kind == Delivery::NotOnWhatsApp ? notOnWhatsAppInARow + 1 : 0;
             if (delivery.kind == Delivery::Sent) {
                 ++report.sent;
+                report.statuses.add(delivery.status);
                 breakDue = settings_.pacing.breakFollows(report.sent);
+                if (statusListener_)
+                    statusListener_(index, delivery.status);
                 tell(index, SendEvent::Sent, {});
                 continue;
             }
@@ -115,7 +122,10 @@ void MessageSender::stopAt(SendReport &report, int index, const std::string &ent
     report.failure = failure;
     report.stoppedEntryMaybeSent = clicked_;
     if (clicked_)
-        tell(index, SendEvent::MaybeSent, failure.empty() ? "the run was stopped after a send click" : failure);
+        tell(index, SendEvent::MaybeSent,
+             !maybeSentReason_.empty() ? maybeSentReason_
+                 : failure.empty()     ? "the run was stopped after a send click"
+                                       : failure);
 }
 
 void MessageSender::tell(int index, SendEvent outcome, const std::string &reason)
@@ -144,23 +154,40 @@ MessageSender::Delivery MessageSender::sendTo(const std::string &entry, const st
         throw WebDriverError("",
                              "WhatsApp is open in another window, so nothing can be sent here. Choose \"Use "
                              "here\" in the browser window; Send Message then continues from this number.");
+    case ChatState::Restricted: throw WebDriverError("", timelockMessage(chat.words));
     case ChatState::NotReady:
         // The chat opened, yet nothing finds its send control: every number would meet this.
         if (withText && chat.composer && !chat.sendControlFound)
             throw elements_.changedPage(settings_.contract.sendControl);
+        // Once the not-on-WhatsApp dialog is ruled out, a dialog in place of a new chat may be a
+        // restriction no one has described yet: the run stops rather than try the next number.
+        if (chat.dialog)
+            throw WebDriverError("",
+                                 "WhatsApp showed a dialog in place of the chat, so nothing was sent to this "
+                                 "number or after it; it may be a limit on new chats. Send Message continues "
+                                 "from this number. WhatsApp says: \""
+                                     + chat.words + "\"");
         return {Delivery::NotReady, {}};
     }
+    std::vector<Outgoing> messages;
     if (attachment)
-        sendAttachment(*attachment, withText);
+        messages.push_back(sendAttachment(*attachment, withText));
     if (withText) {
         waits();
         throwIfStopping();
+        Outgoing text{bubbles_.noteRows(), {message, {}}, {}, settings_.takenTimeout};
+        text.clickedAt = steady_clock::now();
         click(settings_.contract.sendControl, Click::Sends);
+        findBubble(text);
+        messages.push_back(text);
     }
-    // Not cut short by a stop: the next thing to leave this page may be the program itself.
-    std::this_thread::sleep_for(duration<double>(settings_.settleSeconds));
+    const MessageStatus status = awaitTaken(messages);
+    // The least wait after the last click, however soon WhatsApp took it; not cut short by a
+    // stop: the next thing to leave this page may be the program itself.
+    std::this_thread::sleep_until(messages.back().clickedAt
+                                  + duration_cast<steady_clock::duration>(duration<double>(settings_.settleSeconds)));
     committed_ = false;
-    return {Delivery::Sent, {}};
+    return {Delivery::Sent, {}, status};
 }
 
 template <typename Look> bool MessageSender::waitInSlices(double seconds, Look look)
@@ -180,6 +207,26 @@ template <typename Look> bool MessageSender::waitInSlices(double seconds, Look l
     }
 }
 
+template <typename Look> bool MessageSender::watchInSlices(double seconds, Look look)
+{
+    if (!stop_)
+        return look(seconds, true);
+    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
+    for (;;) {
+        // Looks first: a message already taken is not lost to a stop.
+        const double left = duration<double>(deadline - steady_clock::now()).count();
+        const bool last = left <= kStopCheckSeconds;
+        if (look(std::clamp(left, 0.0, kStopCheckSeconds), last))
+            return true;
+        if (last)
+            return false;
+        if (*stop_) {
+            maybeSentReason_ = "the run was stopped before WhatsApp took it";
+            throw Stopped{};
+        }
+    }
+}
+
 ChatLook MessageSender::waitForChat(bool withText)
 {
     ChatLook chat;
@@ -190,13 +237,19 @@ ChatLook MessageSender::waitForChat(bool withText)
     return chat;
 }
 
-void MessageSender::sendAttachment(const std::string &path, bool thenText)
+MessageSender::Outgoing MessageSender::sendAttachment(const std::string &path, bool thenText)
 {
     const page::Contract &contract = settings_.contract;
     // The browser would report a vanished file only as a driver error; say it plainly.
+    const std::filesystem::path file = std::filesystem::u8path(path);
     std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error))
+    if (!std::filesystem::is_regular_file(file, error))
         throw WebDriverError("", "the attachment " + path + " no longer exists or is not a file");
+    // A file takes its upload's time on top: at the slowest rate WhatsApp is worth using at.
+    const auto bytes = std::filesystem::file_size(file, error);
+    Outgoing sent{0, {{}, file.filename().u8string()}, {}, settings_.takenTimeout};
+    if (!error)
+        sent.limitSeconds += std::ceil(double(bytes) / settings_.uploadBytesPerSecond);
     waitUntilClickable(contract.attachControl, settings_.controlTimeout, PageElements::Missing::PageChanged);
     click(contract.attachControl, Click::Opens);
     // Right after the click: the old page keeps its file input in the menu.
@@ -210,14 +263,54 @@ void MessageSender::sendAttachment(const std::string &path, bool thenText)
     waitUntilClickable(contract.attachmentSendControl, settings_.controlTimeout, PageElements::Missing::PageChanged);
     waits();
     throwIfStopping();
-    const Element sent = click(contract.attachmentSendControl, Click::Sends);
+    sent.token = bubbles_.noteRows();
+    sent.clickedAt = steady_clock::now();
+    const Element control = click(contract.attachmentSendControl, Click::Sends);
     // The file is on its way: this entry gets its message too, whatever happens to the run.
     committed_ = true;
     // Today's preview sends with the same icon as the chat: the wait below must not find the
     // preview's own control again.
-    elements_.waitUntilGone(sent, settings_.controlTimeout);
+    elements_.waitUntilGone(control, settings_.controlTimeout);
+    findBubble(sent);
     if (thenText)
         waitUntilClickable(contract.sendControl, settings_.controlTimeout);
+    return sent;
+}
+
+void MessageSender::findBubble(const Outgoing &message)
+{
+    BubbleLook look;
+    watchInSlices(settings_.bubbleTimeout, [&](double slice, bool) {
+        look = bubbles_.awaitBubble(message.token, message.sought, slice);
+        return look.status != MessageStatus::Unknown;
+    });
+    // The bubble shows at once on the click: a page of another form would cost every number
+    // the whole wait for WhatsApp's tick.
+    if (look.status == MessageStatus::Unknown)
+        throw look.found ? bubbles_.noStatus() : bubbles_.noBubble();
+}
+
+MessageStatus MessageSender::awaitTaken(const std::vector<Outgoing> &messages)
+{
+    MessageStatus least = MessageStatus::Read;
+    for (const Outgoing &message : messages) {
+        const double left = message.limitSeconds - duration<double>(steady_clock::now() - message.clickedAt).count();
+        BubbleLook look;
+        const bool taken = watchInSlices(std::max(left, 0.0), [&](double slice, bool) {
+            look = bubbles_.awaitTaken(message.token, slice);
+            return look.status > MessageStatus::Pending;
+        });
+        if (!taken) {
+            const std::string limit = secondsText(message.limitSeconds);
+            maybeSentReason_ = "WhatsApp had not taken it after " + limit + " s";
+            throw TimeoutError("WhatsApp had not taken its "
+                               + std::string(message.sought.text.empty() ? "file" : "message") + " after " + limit
+                               + " s, so nothing more was sent. The connection may be slow or down, or WhatsApp may "
+                                 "be holding back this account's messages.");
+        }
+        least = std::min(least, look.status);
+    }
+    return least;
 }
 
 Element MessageSender::fileInputOfTodaysMenu()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "automation/Settings.h"
+#include "automation/page/MessageBubbles.h"
+#include "automation/page/MessageStatus.h"
 #include "automation/page/PageElements.h"
 #include "automation/webdriver/BrowserSession.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -23,7 +26,7 @@ enum class SendEvent {
     Sent,
     Skipped, // nothing went to it; the reason says why
     // Something went out to it (the file, or the message's click was issued) but was not
-    // confirmed: sending to it again could send twice.
+    // confirmed taken by WhatsApp: sending to it again could send twice.
     MaybeSent,
 };
 
@@ -36,6 +39,8 @@ struct SkippedEntry {
 struct SendReport {
     int total = 0;
     int sent = 0;
+    // What the page showed last of the sent entries' messages: one tick, two, or blue.
+    StatusCounts statuses;
     std::vector<SkippedEntry> skipped;
     // Set when the run ended early at that entry: a failure, or the operator's stop. The
     // entry got nothing, unless stoppedEntryMaybeSent.
@@ -50,7 +55,8 @@ struct SendReport {
 };
 
 // Sends the message, and the attachment first when there is one, to every entry in order,
-// through the web client's send address, pausing before every click on a send control.
+// through the web client's send address, pausing before every click on a send control. An
+// entry's chat is left only once WhatsApp took each of its messages (one tick or more).
 class MessageSender {
 public:
     // Told on the run's own thread as each entry starts and ends; `reason` says why an entry
@@ -60,18 +66,23 @@ public:
     using Limit = std::function<std::string()>;
     // Told on the run's thread as a break starts, with its length.
     using BreakListener = std::function<void(double seconds)>;
+    // Told on the run's thread, just before an entry is told Sent, what the page showed last of
+    // its messages: the least of their statuses.
+    using StatusListener = std::function<void(int index, MessageStatus status)>;
 
     MessageSender(BrowserSession &session, const Settings &settings, std::ostream &out);
 
     // Once `stop` turns true the run ends at its next safe point: at once while nothing has
     // been sent to the current entry (its pause or chat wait ends early), else once that
-    // entry has its message too.
+    // entry's message was clicked too. The wait for WhatsApp to take a message ends at once; the
+    // entry is then maybe sent, since leaving its page may lose the message.
     void setStopFlag(const std::atomic<bool> *stop) { stop_ = stop; }
     void setListener(Listener listener) { listener_ = std::move(listener); }
     // A limit that is reached ends the run before the next chat, as a stop would, with the
     // limit's words as the reason (the daily limit: only the caller knows what today sent).
     void setLimit(Limit limit) { limit_ = std::move(limit); }
     void setBreakListener(BreakListener listener) { breakListener_ = std::move(listener); }
+    void setStatusListener(StatusListener listener) { statusListener_ = std::move(listener); }
 
     // Never throws for a failure of the browser: a failure ends the run at its entry and is
     // recorded in the report, as is a stop.
@@ -97,15 +108,29 @@ private:
     struct Delivery {
         enum Kind { Sent, NotReady, NotOnWhatsApp } kind;
         std::string words; // NotOnWhatsApp: what the page said
+        MessageStatus status = MessageStatus::Unknown; // Sent: what the page showed last
     };
-    Delivery sendTo(const std::string &entry, const std::string &encodedMessage,
-                    const std::optional<std::string> &attachment);
+    // A message that went out to the current entry: its bubble's token, how the bubble is known,
+    // when its click was issued, and how long WhatsApp has from then to take it.
+    struct Outgoing {
+        int token = 0;
+        SoughtMessage sought;
+        std::chrono::steady_clock::time_point clickedAt;
+        double limitSeconds = 0;
+    };
+    Delivery sendTo(const std::string &entry, const std::string &message, const std::optional<std::string> &attachment);
     // The chat's state once known, or NotReady when the chat time-out passed without it.
     // `withText`: the chat is ready once its send control shows, else once its composer does.
     ChatLook waitForChat(bool withText);
     // `thenText`: the message follows, so the chat's send control must come back.
-    void sendAttachment(const std::string &path, bool thenText);
+    Outgoing sendAttachment(const std::string &path, bool thenText);
     Element fileInputOfTodaysMenu();
+    // Waits a few seconds for the bubble the message's click made. Throws PageChangedError when
+    // none shows, or none with a status icon the contract knows.
+    void findBubble(const Outgoing &message);
+    // Waits until WhatsApp took each message, each by its own limit; returns the least status the
+    // page showed. Throws TimeoutError when one was not taken in time.
+    MessageStatus awaitTaken(const std::vector<Outgoing> &messages);
     // Clicks the control's element; returns it.
     enum class Click { Opens, Sends };
     Element click(const page::Control &control, Click click);
@@ -115,6 +140,9 @@ private:
     // did. While a stop could end the run, in slices of a quarter second with a stop check
     // before each; otherwise once, for the whole time.
     template <typename Look> bool waitInSlices(double seconds, Look look);
+    // The same, with a stop check between slices even once something went out to the entry: a
+    // wait for WhatsApp's tick after a send click. A stop there leaves the entry maybe sent.
+    template <typename Look> bool watchInSlices(double seconds, Look look);
     void stopAt(SendReport &report, int index, const std::string &entry, const std::string &failure);
     void tell(int index, SendEvent outcome, const std::string &reason);
     bool stopping() const;
@@ -123,17 +151,21 @@ private:
     BrowserSession &session_;
     const Settings &settings_;
     PageElements elements_;
+    MessageBubbles bubbles_;
     std::ostream &out_;
     std::mt19937_64 random_;
     const std::atomic<bool> *stop_ = nullptr;
     Listener listener_;
     Limit limit_;
     BreakListener breakListener_;
+    StatusListener statusListener_;
     // Something was sent to the current entry: a stop waits until it has its message too.
     bool committed_ = false;
     // A click on a send control was issued for the current entry: a failure from here on may
     // come after something went out.
     bool clicked_ = false;
+    // Why the current entry is maybe sent, when the run's failure does not say it plainly.
+    std::string maybeSentReason_;
     int current_ = -1; // the entry the run is at
 };
 

@@ -33,6 +33,13 @@ const Field kFields[] = {
     {"useHere", "\"Use here\" button", &Contract::useHere},
     {"signInCode", "sign-in code", &Contract::signInCode},
     {"chatList", "chat list", &Contract::chatList},
+    {"reachOutTimelock", "reach-out timelock", &Contract::reachOutTimelock},
+    {"outgoingMessage", "outgoing message", &Contract::outgoingMessage},
+    {"messageText", "message's text", &Contract::messageText},
+    {"messagePending", "message's clock", &Contract::messagePending},
+    {"messageSent", "message's one tick", &Contract::messageSent},
+    {"messageDelivered", "message's two ticks", &Contract::messageDelivered},
+    {"messageRead", "message's blue ticks", &Contract::messageRead},
 };
 
 // A problem with one element of a contract file; the caller adds file and line.
@@ -69,16 +76,17 @@ Locator locatorFrom(const json &item)
             if (!value.is_string())
                 throw Invalid("\"contains\" must be a text");
             locator.contains = value.get<std::string>();
-        } else if (key == "texts") {
+        } else if (key == "texts" || key == "colors") {
             if (!value.is_array())
-                throw Invalid("\"texts\" must be a list of texts");
+                throw Invalid("\"" + key + "\" must be a list of texts");
             for (const json &text : value) {
                 if (!text.is_string())
-                    throw Invalid("\"texts\" must be a list of texts");
-                locator.texts.push_back(text.get<std::string>());
+                    throw Invalid("\"" + key + "\" must be a list of texts");
+                (key == "texts" ? locator.texts : locator.colors).push_back(text.get<std::string>());
             }
         } else {
-            throw Invalid("a locator has no \"" + key + "\"; it takes css or className, up, nth, contains, texts");
+            throw Invalid("a locator has no \"" + key
+                          + "\"; it takes css or className, up, nth, contains, texts, colors");
         }
     }
     if (ways != 1)
@@ -114,6 +122,8 @@ std::string Locator::describe() const
         text += " (holding " + quoted(contains) + ")";
     for (size_t i = 0; i < texts.size(); ++i)
         text += (i == 0 ? " (labelled " : " or ") + quoted(texts[i]) + (i + 1 == texts.size() ? ")" : "");
+    for (size_t i = 0; i < colors.size(); ++i)
+        text += (i == 0 ? " (coloured " : " or ") + colors[i] + (i + 1 == colors.size() ? ")" : "");
     return text;
 }
 
@@ -123,6 +133,14 @@ std::string Control::describeLocators() const
     for (const Locator &locator : locators)
         text += (text.empty() ? "" : ", ") + locator.describe();
     return text;
+}
+
+Control Contract::statusIcon() const
+{
+    Control icons{"message's status icon", {}};
+    for (const Control *state : {&messagePending, &messageSent, &messageDelivered, &messageRead})
+        icons.locators.insert(icons.locators.end(), state->locators.begin(), state->locators.end());
+    return icons;
 }
 
 std::string ContractFileError::message() const

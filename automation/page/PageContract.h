@@ -15,8 +15,9 @@ enum class By { CssSelector, ClassName };
 
 // One way to find an element. Beyond the selector, a locator may ask for one match only
 // (`nth`), for a match whose text holds `contains` or is one of `texts` (its own text,
-// aria-label or title, so that a label can be given in several languages), and name the
-// element to click: `up` parents above the match.
+// aria-label or title, so that a label can be given in several languages), for a match drawn
+// in one of `colors` (its computed CSS colour, "rgb(0, 123, 252)"), and name the element to
+// click: `up` parents above the match.
 struct Locator {
     Locator() = default;
     Locator(By by, std::string value)
@@ -31,6 +32,7 @@ struct Locator {
     int nth = -1; // -1: any match
     std::string contains;
     std::vector<std::string> texts;
+    std::vector<std::string> colors;
 
     // "css span[data-icon='send']", for messages.
     std::string describe() const;
@@ -64,6 +66,18 @@ struct Contract {
     Control useHere; // WhatsApp is open in another window
     Control signInCode; // the sign-in QR code
     Control chatList; // present only while signed in
+    Control reachOutTimelock; // WhatsApp lets the account start no new chat for now
+    // The chat's outgoing messages: a row each, in the chat's order, and inside a row its text
+    // and the status icon of each state.
+    Control outgoingMessage;
+    Control messageText;
+    Control messagePending; // the clock: WhatsApp has not taken it
+    Control messageSent; // one tick: WhatsApp's server took it
+    Control messageDelivered; // two ticks
+    Control messageRead; // two blue ticks
+
+    // The status icons of every state, for messages.
+    Control statusIcon() const;
 
     // Where an updated page-contract.json goes, for messages; empty when not known.
     std::string overrideHint;

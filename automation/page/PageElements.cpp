@@ -20,6 +20,8 @@ json asArgument(const page::Locator &locator)
         item["contains"] = locator.contains;
     if (!locator.texts.empty())
         item["texts"] = locator.texts;
+    if (!locator.colors.empty())
+        item["colors"] = locator.colors;
     return item;
 }
 
@@ -120,7 +122,8 @@ ChatLook PageElements::waitForChat(double seconds, bool withText)
                            {"modalSpinner", asArgument(contract_.modalSpinner)},
                            {"composer", asArgument(contract_.composer)},
                            {"signInCode", asArgument(contract_.signInCode)},
-                           {"chatList", asArgument(contract_.chatList)}};
+                           {"chatList", asArgument(contract_.chatList)},
+                           {"timelock", asArgument(contract_.reachOutTimelock)}};
     json seen;
     session_.awaitInPage(script, json::array({controls}), seconds, seen);
     ChatLook look;
@@ -135,9 +138,15 @@ ChatLook PageElements::waitForChat(double seconds, bool withText)
         look.state = ChatState::SignedOut;
     else if (state == "openElsewhere")
         look.state = ChatState::OpenElsewhere;
+    else if (state == "restricted")
+        look.state = ChatState::Restricted;
     look.words = seen.value("words", std::string());
     look.composer = seen.value("composer", false);
     look.sendControlFound = seen.value("sendControl", false);
+    if (const json dialog = seen.value("dialog", json()); dialog.is_string()) {
+        look.dialog = true;
+        look.words = dialog.get<std::string>();
+    }
     return look;
 }
 

@@ -12,6 +12,7 @@ enum class ChatState {
     NotOnWhatsApp, // a dialog with one button says so; `words` holds what it says
     SignedOut, // the sign-in code, and no chat list
     OpenElsewhere, // WhatsApp is open in another window: "Use here"
+    Restricted, // the reach-out timelock: WhatsApp lets the account start no new chat for now
     NotReady, // none of these yet
 };
 
@@ -22,6 +23,9 @@ struct ChatLook {
     // send control matches at all.
     bool composer = false;
     bool sendControlFound = false;
+    // For NotReady: a dialog of another kind stands in place of the chat; `words` holds what it
+    // says.
+    bool dialog = false;
 };
 
 // The page's elements as the contract finds them, each found and waited for in the page by one

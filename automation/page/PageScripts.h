@@ -4,7 +4,7 @@
 // a control with several locators costs one command, not one per locator.
 
 // Functions the other scripts build on. A locator arrives as {css | className, up, nth,
-// contains, texts}; a control as a list of locators, tried in order.
+// contains, texts, colors}; a control as a list of locators, tried in order.
 inline constexpr const char *kLocateFunctions = R"JS(
 const shown = (el) => {
     if (!el.isConnected) return false;
@@ -26,6 +26,8 @@ const matchesOf = (locator, root) => {
     if (locator.contains) found = found.filter((el) => (el.textContent || '').includes(locator.contains));
     if (locator.texts && locator.texts.length)
         found = found.filter((el) => labelsOf(el).some((text) => text && locator.texts.includes(text.trim())));
+    if (locator.colors && locator.colors.length)
+        found = found.filter((el) => locator.colors.includes(getComputedStyle(el).color));
     return found;
 };
 // The first match of a control: the first clickable one when asked, in locator order.
@@ -88,22 +90,36 @@ const finalLook = () => false;
 )JS";
 
 // Argument: the contract's controls for a chat. Resolves the chat's state as soon as it is
-// known: "ready" (the send control can be clicked), "notOnWhatsApp" (a dialog with one button,
-// no busy sign, and no message box; its words come along), "openElsewhere" (a "Use here"
-// button), "signedOut" (the sign-in code and no chat list). A dialog with a busy sign is the
-// chat still starting: it is waited out, and its button is never touched.
+// known: "restricted" (the reach-out timelock, with its dialog's words), "ready" (the send
+// control can be clicked), "notOnWhatsApp" (a dialog with one button, no busy sign, and no
+// message box; its words come along), "openElsewhere" (a "Use here" button), "signedOut" (the
+// sign-in code and no chat list). A dialog with a busy sign is the chat still starting: it is
+// waited out, and its button is never touched. The last look tells of any other dialog that
+// stands in place of the chat, with its words.
 inline constexpr const char *kAwaitChatCheck = R"JS(
 const [c] = arguments;
+const buttonsOf = (modal) => {
+    const buttons = [];
+    for (const locator of c.modalButton)
+        for (const el of matchesOf(locator, modal.el)) if (!buttons.includes(el)) buttons.push(el);
+    return buttons;
+};
+// A dialog in place of the chat that is neither busy nor known: its words, without its buttons'.
+const otherDialog = (modal) => modal && !firstOf(c.modalSpinner, false, modal.el) && !firstOf(c.composer, false)
+    ? wordsOf(modal.el, buttonsOf(modal)) : null;
 const check = () => {
     const modal = firstOf(c.modal, true);
     const starting = modal && firstOf(c.modalSpinner, false, modal.el);
     if (starting) return null;
+    const timelock = firstOf(c.timelock, true);
+    if (timelock) {
+        const box = timelock.el.closest('[role=dialog]') || (modal ? modal.el : timelock.el);
+        return {state: 'restricted', words: wordsOf(box, buttonsOf({el: box}))};
+    }
     if (firstOf(c.sendControl, true)) return {state: 'ready'};
     if (firstOf(c.useHere, true)) return {state: 'openElsewhere'};
     if (modal) {
-        const buttons = [];
-        for (const locator of c.modalButton)
-            for (const el of matchesOf(locator, modal.el)) if (!buttons.includes(el)) buttons.push(el);
+        const buttons = buttonsOf(modal);
         if (buttons.length === 1 && !firstOf(c.composer, false))
             return {state: 'notOnWhatsApp', words: wordsOf(modal.el, buttons)};
     }
@@ -111,7 +127,8 @@ const check = () => {
     return null;
 };
 const finalLook = () => ({state: null, composer: firstOf(c.composer, false) !== null,
-                          sendControl: firstOf(c.sendControl, false) !== null});
+                          sendControl: firstOf(c.sendControl, false) !== null,
+                          dialog: otherDialog(firstOf(c.modal, true))});
 )JS";
 
 // Argument: a control. Returns the element to click for it (a clickable match first, else any

@@ -29,6 +29,85 @@ function log(event) {
 function later(ms, action) { if (ms >= 0) setTimeout(action, ms); }
 )JS";
 
+// The chat's outgoing messages, as both pages show them (config.bubbles: "classic" for the
+// 2023-24 form, "today", or "unknown" for a form no locator knows). A sent message shows its
+// clock until the server took it; the page tells the server so, which a page left before then
+// never does.
+const char *const kMessageFunctions = R"JS(
+const chatParams = new URLSearchParams(query);
+function escapeHtml(text) {
+  return text.replace(/[&<>"]/g, (c) => ({'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;'})[c]);
+}
+// Today's page draws an emoji as an image and *this* in bold, as WhatsApp does.
+function richText(text) {
+  return escapeHtml(text).replace(/\*([^*\n]+)\*/g, '<strong>$1</strong>')
+      .replace(/\p{Extended_Pictographic}/gu, (e) => '<img class="emoji" alt="' + e + '">')
+      .replace(/\n/g, '<br>');
+}
+function statusIcon(status) {
+  const labels = config.indonesian
+      ? {pending: ' Tertunda ', sent: ' Terkirim ', delivered: ' Diterima ', read: ' Dibaca '}
+      : {pending: ' Pending ', sent: ' Sent ', delivered: ' Delivered ', read: ' Read '};
+  const svg = (title) => '<svg width="16" height="11" viewBox="0 0 16 11">' + (title ? '<title>' + title + '</title>' : '')
+      + '<path fill="currentColor" d="M0 0h16v11H0z"></path></svg>';
+  const grey = 'rgb(134, 150, 160)';
+  if (config.unknownTicks)
+    return '<span data-icon="tick-2027" aria-label="' + labels[status] + '">' + svg('tick-' + status + '-2027') + '</span>';
+  if (config.bubbles === 'classic') {
+    const icons = {pending: 'msg-time', sent: 'msg-check', delivered: 'msg-dblcheck', read: 'msg-dblcheck'};
+    return '<span data-icon="' + icons[status] + '" style="color: ' + (status === 'read' ? 'rgb(83, 189, 235)' : grey)
+        + '">' + svg('') + '</span>';
+  }
+  const titles = {pending: 'wds-ic-status-pending', sent: 'wds-ic-delivered', delivered: 'wds-ic-read', read: 'wds-ic-read'};
+  return '<span aria-label="' + labels[status] + '" style="color: ' + (status === 'read' ? 'rgb(0, 123, 252)' : grey)
+      + '">' + svg(titles[status]) + '</span>';
+}
+let messagesShown = 0;
+function addBubble(message, status) {
+  const list = document.getElementById('messages');
+  const chat = config.bubbles === 'classic' ? chatParams.get('phone') + '@c.us' : '20417' + chatParams.get('phone') + '@lid';
+  const id = 'true_' + chat + '_3EB0' + (++messagesShown) + Date.now();
+  const body = message.fileName
+      ? '<div class="document"><span class="name" title="' + escapeHtml(message.fileName) + '">'
+          + escapeHtml(message.fileName) + '</span> <span class="size">PDF</span></div>'
+      : '<div class="copyable-text" data-pre-plain-text="[10:00, 06/11/2026] Toko: "><span class="selectable-text copyable-text" dir="ltr"><span>'
+          + (config.bubbles === 'classic' ? escapeHtml(message.text) : richText(message.text)) + '</span></span></div>';
+  const meta = '<span class="meta"> 10:00 <span class="status">' + statusIcon(status) + '</span></span>';
+  let html;
+  if (config.unknownBubbles)
+    html = '<div class="msg-2027 out"><p>' + body + meta + '</p></div>';
+  else if (config.bubbles === 'classic')
+    html = '<div role="row"><div class="message-out focusable-list-item" data-id="' + id + '">' + body + meta + '</div></div>';
+  else
+    html = '<div role="row"><div data-id="' + id + '"><div class="message-out">' + body + meta + '</div></div></div>';
+  const holder = document.createElement('div');
+  holder.innerHTML = html;
+  const row = holder.firstChild;
+  list.appendChild(row);
+  return row;
+}
+function setStatus(row, status) { row.querySelector('.status').innerHTML = statusIcon(status); }
+// The ticks after the one tick, `ageMs` after the server took the message.
+function follow(row, message, ageMs) {
+  const deliveredAt = message.deliveredAfterMs;
+  const readAt = deliveredAt >= 0 && message.readAfterMs >= 0 ? deliveredAt + message.readAfterMs : -1;
+  setStatus(row, readAt >= 0 && ageMs >= readAt ? 'read' : deliveredAt >= 0 && ageMs >= deliveredAt ? 'delivered' : 'sent');
+  if (deliveredAt >= 0 && ageMs < deliveredAt) setTimeout(() => setStatus(row, 'delivered'), deliveredAt - ageMs);
+  if (readAt >= 0 && ageMs < readAt) setTimeout(() => setStatus(row, 'read'), readAt - ageMs);
+}
+function showHistory() {
+  for (const message of config.history) follow(addBubble(message, 'sent'), message, message.ageMs);
+}
+function sendOut(text, fileName) {
+  const row = addBubble({text: text, fileName: fileName}, 'pending');
+  const takes = config.takenAfterMs < 0 ? -1 : config.takenAfterMs + (fileName ? config.uploadMs : 0);
+  later(takes, () => {
+    post('/taken?query=' + encodeURIComponent(query) + '&name=' + encodeURIComponent(fileName), '', 'text/plain');
+    follow(row, config, 0);
+  });
+}
+)JS";
+
 // The chat. Sends are logged with synchronous requests, so that a send is on record before
 // the click that caused it returns to the driver.
 const char *const kChatPage = R"HTML(<!doctype html>
@@ -37,6 +116,7 @@ const char *const kChatPage = R"HTML(<!doctype html>
   #compose span, #preview span, #probe span { display: inline-block; padding: 6px; border: 1px solid #888; }
 </style></head>
 <body>
+<div id="main"><div id="messages" style="white-space: pre-wrap"></div></div>
 <footer id="compose" hidden>
   <div id="attach-menu-button"><div id="attach-parent"><span data-icon="clip">clip</span></div></div>
   <div id="attach-menu" hidden><input type="file" style="display:none"></div>
@@ -57,6 +137,8 @@ const preview = document.getElementById('preview');
 let chosen = null;
 
 __PAGE_FUNCTIONS__
+__MESSAGE_FUNCTIONS__
+showHistory();
 
 // As WhatsApp: an empty composer shows a microphone, not the send control.
 const hasText = !!new URLSearchParams(query).get('text');
@@ -82,11 +164,13 @@ fileInput.addEventListener('change', async () => {
 document.getElementById('preview-send').addEventListener('click', () => {
   post('/log-file?name=' + encodeURIComponent(chosen.name) + '&query=' + encodeURIComponent(query),
        chosen.bytes, 'application/octet-stream');
+  sendOut('', chosen.name);
   preview.hidden = true;
   sendButton.hidden = !hasText;
 });
 sendButton.addEventListener('click', () => {
   log('message');
+  sendOut(chatParams.get('text'), '');
   sendButton.hidden = true;
 });
 </script>
@@ -114,6 +198,7 @@ const query = location.search || location.href.slice(location.href.lastIndexOf('
 const params = new URLSearchParams(query);
 const app = document.getElementById('app');
 __PAGE_FUNCTIONS__
+__MESSAGE_FUNCTIONS__
 // The page's own clicks on a file input are logged as they are made, before the system's file
 // dialog they open: one the program did not keep quiet shows in the log at once.
 const nativeClick = HTMLInputElement.prototype.click;
@@ -155,6 +240,26 @@ if (config.signedOut) {
     } else if (config.notOnWhatsApp) {
       const box = dialog(words.notOnWhatsApp.replace('{}', '+' + params.get('phone')), [words.ok]);
       box.querySelector('button').addEventListener('click', () => { log('dismissed'); box.remove(); });
+    } else if (config.timelock) {
+      const box = dialog('<span class="countdown"></span>', [words.ok]);
+      box.setAttribute('aria-modal', 'true');
+      const text = box.querySelector('.text');
+      text.insertAdjacentHTML('beforebegin', '<h1 data-testid="reachout-timelock-restricted-modal-title">'
+          + words.timelockTitle + '</h1>');
+      text.insertAdjacentText('afterbegin', words.timelockText + ' ');
+      let left = 23 * 3600 + 59 * 60 + 12;
+      const two = (n) => String(n).padStart(2, '0');
+      const tick = () => {
+        box.querySelector('.countdown').textContent = Math.floor(left / 3600) + ':' + two(Math.floor(left / 60) % 60) + ':' + two(left % 60);
+        --left;
+      };
+      tick();
+      setInterval(tick, 1000);
+      box.querySelector('button').addEventListener('click', () => { log('dismissed'); box.remove(); });
+    } else if (config.unknownDialog) {
+      const box = dialog(words.capped, [words.learnMore, words.ok]);
+      box.setAttribute('aria-modal', 'true');
+      box.querySelectorAll('button').forEach((b) => b.addEventListener('click', () => log('dismissed')));
     } else {
       later(config.readyAfterMs, openChat);
     }
@@ -176,10 +281,12 @@ function openChat() {
       + '<footer><span class="attach">' + button(words.attach, icons.attach).replace('<button', '<button title="' + words.attach + '"') + '</span>'
       + '<div contenteditable="true" role="textbox" data-tab="10"></div>'
       + '<span class="send">' + button(words.send, icons.send, config.sendInDiv) + '</span></footer></div>');
+  main.querySelector('header').insertAdjacentHTML('afterend', '<div id="messages"></div>');
   main.querySelector('[contenteditable]').textContent = params.get('text') || '';
   // As WhatsApp: an empty composer shows a microphone, not the send control.
   if (!params.get('text')) main.querySelector('.send').hidden = true;
   document.getElementById('main-root').appendChild(main);
+  showHistory();
   const menu = element('<ul id="attach-menu" hidden>'
       + '<li role="button"><span data-icon="' + icons.document + '">&#9636;</span><span>' + words.document + '</span></li>'
       + '<li role="button"><span data-icon="' + icons.media + '">&#9635;</span><span>' + words.media + '</span></li></ul>');
@@ -212,9 +319,11 @@ function openChat() {
          chosen.bytes, 'application/octet-stream');
     preview.remove();
     main.hidden = false;
+    sendOut('', chosen.name);
   });
   main.querySelector('.send').firstChild.addEventListener('click', () => {
     log('message');
+    sendOut(params.get('text'), '');
     main.querySelector('[contenteditable]').textContent = '';
     main.querySelector('.send').hidden = true;
   });
@@ -241,7 +350,11 @@ nlohmann::json todaysWords(bool indonesian)
                  "WhatsApp terbuka di jendela lain. Klik \"Gunakan di sini\" untuk menggunakan WhatsApp "
                  "di jendela ini."},
                 {"linkDevice", "Langkah-langkah masuk"},
-                {"scanCode", "Pindai kode QR ini untuk menautkan perangkat!"}};
+                {"scanCode", "Pindai kode QR ini untuk menautkan perangkat!"},
+                {"timelockTitle", "Anda tidak dapat memulai chat baru untuk saat ini"},
+                {"timelockText", "Akun ini tidak dapat mengirim pesan ke orang baru untuk sementara. Coba lagi dalam"},
+                {"capped", "Anda telah mencapai batas chat baru untuk bulan ini."},
+                {"learnMore", "Pelajari"}};
     return {{"send", "Send"},
             {"attach", "Attach"},
             {"document", "Document"},
@@ -255,7 +368,11 @@ nlohmann::json todaysWords(bool indonesian)
             {"notOnWhatsApp", "The number {} isn\u2019t on WhatsApp."},
             {"elsewhere", "WhatsApp is open in another window. Click \"Use here\" to use WhatsApp in this window."},
             {"linkDevice", "Steps to log in"},
-            {"scanCode", "Scan this QR code to link a device!"}};
+            {"scanCode", "Scan this QR code to link a device!"},
+            {"timelockTitle", "You can\u2019t start new chats right now"},
+            {"timelockText", "This account can\u2019t message new people for a while. Try again in"},
+            {"capped", "You\u2019ve reached your limit of new chats for this month."},
+            {"learnMore", "Learn more"}};
 }
 
 std::string htmlEscape(const std::string &text)
@@ -304,7 +421,7 @@ FakeWebClient::FakeWebClient(int port)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(chat.servedAfterMs));
         }
-        response.set_content(chatPageHtml(chat, page()), "text/html; charset=utf-8");
+        response.set_content(chatPageHtml(chat, page(), historyOf(phone)), "text/html; charset=utf-8");
     });
     // A group chat: the header shows the "header" value; without one there is no header. On
     // today's page the members replace a placeholder in the header's second span[title] a
@@ -336,6 +453,17 @@ FakeWebClient::FakeWebClient(int port)
         response.set_content(page->second, "text/html; charset=utf-8");
     });
     server.Post("/log", [this](const httplib::Request &request, httplib::Response &) { record(request.body); });
+    // The server takes a message: from now on the chat shows it with one tick or more.
+    server.Post("/taken", [this](const httplib::Request &request, httplib::Response &) {
+        const std::string query = queryValue(rawQuery(request), "query");
+        const std::string phone = queryValue(query, "phone");
+        const std::string fileName = queryValue(rawQuery(request), "name");
+        const Chat chat = chatOf(phone);
+        Event event{"taken", phone, fileName.empty() ? queryValue(query, "text") : "", fileName, ""};
+        std::lock_guard<std::mutex> lock(mutex_);
+        conversations_[phone].push_back({event.text, fileName, event.at, chat.deliveredAfterMs, chat.readAfterMs});
+        taken_.push_back(std::move(event));
+    });
     server.Post("/log-file", [this](const httplib::Request &request, httplib::Response &) {
         const std::string query = queryValue(rawQuery(request), "query");
         Event event{"file", queryValue(query, "phone"), queryValue(query, "text"),
@@ -408,6 +536,29 @@ std::vector<FakeWebClient::Event> FakeWebClient::events(const std::string &kind)
     return matching;
 }
 
+std::vector<FakeWebClient::Event> FakeWebClient::taken() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return taken_;
+}
+
+std::string FakeWebClient::historyOf(const std::string &phone) const
+{
+    nlohmann::json history = nlohmann::json::array();
+    const auto now = Clock::now();
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = conversations_.find(phone);
+    if (found != conversations_.end())
+        for (const Kept &message : found->second)
+            history.push_back(
+                {{"text", message.text},
+                 {"fileName", message.fileName},
+                 {"ageMs", std::chrono::duration_cast<std::chrono::milliseconds>(now - message.takenAt).count()},
+                 {"deliveredAfterMs", message.deliveredAfterMs},
+                 {"readAfterMs", message.readAfterMs}});
+    return history.dump();
+}
+
 std::vector<FakeWebClient::Request> FakeWebClient::requests() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -418,10 +569,20 @@ void FakeWebClient::clear()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     events_.clear();
+    taken_.clear();
+    conversations_.clear();
     requests_.clear();
     chats_.clear();
     defaultChat_ = Chat();
     page_ = Page::Classic;
+}
+
+void FakeWebClient::clearLog()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.clear();
+    taken_.clear();
+    requests_.clear();
 }
 
 FakeWebClient::Chat FakeWebClient::chatOf(const std::string &phone) const
@@ -431,10 +592,20 @@ FakeWebClient::Chat FakeWebClient::chatOf(const std::string &phone) const
     return found == chats_.end() ? defaultChat_ : found->second;
 }
 
-std::string FakeWebClient::chatPageHtml(const Chat &chat, Page page)
+std::string FakeWebClient::chatPageHtml(const Chat &chat, Page page, const std::string &history)
 {
-    nlohmann::json config = {
-        {"readyAfterMs", chat.readyAfterMs}, {"probeAfterMs", chat.probeAfterMs}, {"leavePrompt", chat.leavePrompt}};
+    nlohmann::json config = {{"readyAfterMs", chat.readyAfterMs},
+                             {"probeAfterMs", chat.probeAfterMs},
+                             {"leavePrompt", chat.leavePrompt},
+                             {"takenAfterMs", chat.takenAfterMs},
+                             {"uploadMs", chat.uploadMs},
+                             {"deliveredAfterMs", chat.deliveredAfterMs},
+                             {"readAfterMs", chat.readAfterMs},
+                             {"bubbles", page == Page::Classic ? "classic" : "today"},
+                             {"unknownBubbles", chat.unknownBubbles},
+                             {"unknownTicks", chat.unknownTicks},
+                             {"indonesian", chat.indonesian},
+                             {"history", nlohmann::json::parse(history)}};
     std::string html = kChatPage;
     if (page != Page::Classic) {
         html = kTodayChatPage;
@@ -442,6 +613,8 @@ std::string FakeWebClient::chatPageHtml(const Chat &chat, Page page)
                        {"startingChatMs", chat.startingChatMs},
                        {"signedOut", chat.signedOut},
                        {"openElsewhere", chat.openElsewhere},
+                       {"timelock", chat.timelock},
+                       {"unknownDialog", chat.unknownDialog},
                        {"sendInDiv", chat.sendInDiv},
                        {"words", todaysWords(chat.indonesian)}});
         config["icons"] = page == Page::Today ? nlohmann::json{{"send", "wds-ic-send-filled"},
@@ -456,6 +629,7 @@ std::string FakeWebClient::chatPageHtml(const Chat &chat, Page page)
             config["words"]["document"] = "File";
     }
     html.replace(html.find("__PAGE_FUNCTIONS__"), 18, kPageFunctions);
+    html.replace(html.find("__MESSAGE_FUNCTIONS__"), 21, kMessageFunctions);
     html.replace(html.find("__CONFIG__"), 10, config.dump());
     return html;
 }

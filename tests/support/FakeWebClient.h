@@ -23,6 +23,12 @@ class Server;
 //            sign-in code when signed out, "Use here" when open elsewhere, and the group's
 //            members in the header's second span[title] once loaded; in English or Indonesian;
 //   Unknown  a page like Today whose controls carry icons no locator knows.
+// Each page shows the chat's outgoing messages as WhatsApp does: the classic page in the 2023-24
+// form (div.message-out, span[data-icon=msg-check]), today's in today's (a row's data-id naming the
+// chat by @lid, a status span with an aria-label and an svg whose title names the icon). A sent
+// message's status goes from the clock to one tick once the stand-in "server" took it, then to two
+// grey ticks and two blue ones, after delays each chat sets; leaving the page while it shows its
+// clock loses it. The server keeps what it took, and a chat opened again shows it.
 // Everything the pages report (sends, files, leave-page handlers, dismissed dialogs) is logged
 // for the tests.
 class FakeWebClient {
@@ -44,6 +50,19 @@ public:
         bool sendInDiv = false; // the send control sits in a div role=button, not a button
         bool indonesian = false; // the page's words in Indonesian
         int servedAfterMs = 0; // the server holds the page this long, as a slow network would
+        // A sent message shows one tick this long after its click (a file's upload takes uploadMs
+        // more), two grey ticks deliveredAfterMs after that, and blue ones readAfterMs after
+        // those; negative: never.
+        int takenAfterMs = 0;
+        int uploadMs = 0;
+        int deliveredAfterMs = -1;
+        int readAfterMs = -1;
+        // Today's page only: the reach-out timelock, or a dialog no one has described, in place
+        // of the chat.
+        bool timelock = false;
+        bool unknownDialog = false;
+        bool unknownBubbles = false; // outgoing messages in a form no locator knows
+        bool unknownTicks = false; // status icons no locator knows
     };
 
     struct Event {
@@ -79,12 +98,19 @@ public:
 
     std::vector<Event> events() const;
     std::vector<Event> events(const std::string &kind) const;
+    // The messages the stand-in server took (one tick), in order: kind "taken", with the text,
+    // or the file's name.
+    std::vector<Event> taken() const;
     std::vector<Request> requests() const;
+    // Forgets everything: the log, the chats' settings and what the server took.
     void clear();
+    // Forgets the log (events, requests, what was taken) only: the chats keep their settings and
+    // show what the server took.
+    void clearLog();
 
     // The chat page itself, for serving it some other way (a data: address, for addresses
-    // longer than this server takes).
-    static std::string chatPageHtml(const Chat &chat, Page page = Page::Classic);
+    // longer than this server takes). `history`: the messages the chat shows already, as JSON.
+    static std::string chatPageHtml(const Chat &chat, Page page = Page::Classic, const std::string &history = "[]");
 
     // "%41+b" -> "A+b": percent-decoding only; a plus stays a plus.
     static std::string percentDecode(const std::string &text);
@@ -95,6 +121,17 @@ private:
     Page page() const;
     Chat chatOf(const std::string &phone) const;
     void record(const std::string &body);
+    // The messages the server took for `phone`, as the chat page shows them, as JSON.
+    std::string historyOf(const std::string &phone) const;
+
+    // A message the server took, and the delays of its ticks.
+    struct Kept {
+        std::string text;
+        std::string fileName;
+        Clock::time_point takenAt;
+        int deliveredAfterMs = -1;
+        int readAfterMs = -1;
+    };
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
@@ -105,5 +142,7 @@ private:
     std::map<std::string, Chat> chats_;
     std::map<std::string, std::string> pages_;
     std::vector<Event> events_;
+    std::vector<Event> taken_;
+    std::map<std::string, std::vector<Kept>> conversations_;
     std::vector<Request> requests_;
 };

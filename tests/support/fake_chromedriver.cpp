@@ -70,8 +70,8 @@ void serveUntilHanging(httplib::Server &server)
     };
     server.Post("/session/stand-in/element", element);
     server.Post(R"(/session/stand-in/element/[^/]+/element)", element);
-    // A wait's condition holds at once, a chat is ready at once, and a script that finds an
-    // element finds one (the others' results are not read).
+    // A wait's condition holds at once, a chat is ready at once, a sent message shows one tick at
+    // once, and a script that finds an element finds one (the others' results are not read).
     server.Post("/session/stand-in/execute/async",
                 [hangIf](const httplib::Request &request, httplib::Response &response) {
                     hangIf(false);
@@ -88,7 +88,7 @@ void serveUntilHanging(httplib::Server &server)
                     }
                     if (const char *delay = std::getenv("FAKE_DRIVER_WAIT_MS"))
                         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
-                    answer(response, R"({"done":true,"value":{"state":"ready"}})");
+                    answer(response, R"({"done":true,"value":{"state":"ready","bubble":true,"status":"sent"}})");
                 });
     server.Post("/session/stand-in/execute/sync", element);
     server.Post(R"(/session/stand-in/element/[^/]+/value)",
