@@ -132,7 +132,7 @@ class TestPageStates : public QObject {
     // A file of `kilobytes` in the test's folder; its path.
     QString fileOf(int kilobytes)
     {
-        const QString path = files.filePath(QStringLiteral("brosur-%1kB.pdf").arg(kilobytes));
+        QString path = files.filePath(QStringLiteral("brosur-%1kB.pdf").arg(kilobytes));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(kilobytes * 1000, 'b')) != kilobytes * 1000)
             QTest::qFail("cannot write the file", __FILE__, __LINE__);

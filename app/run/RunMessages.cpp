@@ -66,7 +66,8 @@ std::optional<RunMessages> readRunMessages(const QString &folder)
         return std::nullopt;
     messages.fileName = document.value(QStringLiteral("file")).toString();
     const QJsonArray texts = document.value(QStringLiteral("texts")).toArray();
-    for (const QJsonValue &value : document.value(QStringLiteral("entries")).toArray()) {
+    const QJsonArray entries = document.value(QStringLiteral("entries")).toArray();
+    for (const QJsonValue &value : entries) {
         const QJsonArray fields = value.toArray();
         const int text = fields.at(2).toInt(-1);
         if (fields.size() != 4 || !fields.at(0).isString() || text < 0 || text >= texts.size())
