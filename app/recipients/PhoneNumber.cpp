@@ -158,6 +158,18 @@ PhoneReading takes(const Reading &reading, bool national, bool known)
     return result;
 }
 
+// Valid both ways as different numbers: unsettled, until the list decides, else the operator.
+PhoneReading twoWays(const Reading &abroad, const Reading &home)
+{
+    PhoneReading result;
+    result.abroad = QString::fromStdString(abroad.e164);
+    result.abroadRegion = QString::fromStdString(abroad.region);
+    result.abroadCode = abroad.code;
+    result.home = QString::fromStdString(home.e164);
+    result.national = true;
+    return result;
+}
+
 } // namespace
 
 void PhoneReading::settle(bool asAbroad, const QString &country)
@@ -202,24 +214,13 @@ PhoneReading readPhoneNumber(const QString &entry, const QString &country)
         const Reading asNational = judge(whole);
         if (!asNational.valid)
             return takes(abroad, false, true);
-        result.abroad = QString::fromStdString(abroad.e164);
-        result.abroadRegion = QString::fromStdString(abroad.region);
-        result.abroadCode = abroad.code;
-        result.home = QString::fromStdString(asNational.e164);
-        result.national = true;
-        return result;
+        return twoWays(abroad, asNational);
     }
     const Reading home = region.empty() ? Reading() : parsed(digits, region);
     if (abroad.valid && home.valid) {
         if (abroad.e164 == home.e164)
             return takes(home, true, true);
-        // Valid both ways as different numbers: the list decides, else the operator.
-        result.abroad = QString::fromStdString(abroad.e164);
-        result.abroadRegion = QString::fromStdString(abroad.region);
-        result.abroadCode = abroad.code;
-        result.home = QString::fromStdString(home.e164);
-        result.national = true;
-        return result;
+        return twoWays(abroad, home);
     }
     if (abroad.valid)
         return takes(abroad, false, true);
