@@ -96,6 +96,50 @@ private slots:
         QCOMPARE(now.alreadySent(history).size(), alreadySent);
     }
 
+    // A list long enough to be filled in on all cores: each row's own message is the one
+    // looked up and marked, none of another row's.
+    void aLongListIsCheckedPersonByPerson()
+    {
+        const QTemporaryDir runs;
+        SendHistory history(runs.path(), QStringLiteral("ID"));
+        const QString bill = QStringLiteral("Halo {Nama}, tagihan Anda {Jumlah}");
+        constexpr int kCustomers = 3000;
+        QVector<Recipient> lastMonth;
+        QVector<Recipient> thisMonth;
+        for (int n = 0; n < kCustomers; ++n) {
+            const QString number = QStringLiteral("0812%1").arg(10000000 + n);
+            lastMonth << customer(QStringLiteral("Pelanggan %1").arg(n), number, QString::number(1000 + n));
+            // Every third one owes what they owed.
+            thisMonth << customer(QStringLiteral("Pelanggan %1").arg(n), number,
+                                  QString::number(n % 3 == 0 ? 1000 + n : 5000 + n));
+        }
+        // Last month's bills went to the even ones only: the history knows half the numbers.
+        SendDecision before(entriesOf(lastMonth), kHeaders, bill, QString());
+        QList<int> even;
+        for (int row = 0; row < kCustomers; row += 2)
+            even << row;
+        before.choose(even);
+        recordSent(history, before);
+
+        SendDecision now(entriesOf(thisMonth), kHeaders, bill, QString());
+        now.choose(allRows(kCustomers));
+        const QList<PastSend> again = now.alreadySent(history);
+        QCOMPARE(again.size(), kCustomers / 6);
+        for (const PastSend &send : again)
+            QCOMPARE(send.row % 6, 0);
+        const QList<Outgoing> outgoing = now.outgoing();
+        for (int n = 0; n < kCustomers; n += 7)
+            QCOMPARE(outgoing[n].text, now.messages().message().filledWith(kHeaders, thisMonth[n].fields));
+
+        QListWidget view;
+        ListEntries list(&view);
+        list.replace(entriesOf(thisMonth));
+        HistoryMarks marks(list);
+        QVERIFY(marks.follow(SendDecision(list.all(), kHeaders, bill, QString()), history));
+        for (int row = 0; row < kCustomers; ++row)
+            QCOMPARE(list.at(row).mark, row % 6 == 0 ? EntryMark::Sent : EntryMark::None);
+    }
+
     // With a file, a message of blanks is the file alone, however the blanks were written.
     void blanksWithAFileAreTheFileAlone()
     {

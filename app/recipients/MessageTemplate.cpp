@@ -83,8 +83,24 @@ bool MessageTemplate::hasValuesIn(const QStringList &headers, const QStringList 
 
 QString MessageTemplate::filledWith(const QStringList &headers, const QStringList &fields) const
 {
-    QString message;
+    return filledWith(columnsIn(headers), fields);
+}
+
+QVector<int> MessageTemplate::columnsIn(const QStringList &headers) const
+{
+    QVector<int> columns;
+    columns.reserve(pieces_.size());
     for (const Piece &piece : pieces_)
-        message += piece.placeholder ? fields.value(columnOf(piece.text, headers)).trimmed() : piece.text;
+        columns << (piece.placeholder ? columnOf(piece.text, headers) : -1);
+    return columns;
+}
+
+QString MessageTemplate::filledWith(const QVector<int> &columns, const QStringList &fields) const
+{
+    QString message;
+    for (int index = 0; index < pieces_.size(); ++index) {
+        const Piece &piece = pieces_[index];
+        message += piece.placeholder ? fields.value(columns.value(index, -1)).trimmed() : piece.text;
+    }
     return message;
 }

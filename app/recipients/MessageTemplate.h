@@ -23,6 +23,10 @@ public:
     bool hasValuesIn(const QStringList &headers, const QStringList &fields) const;
     // The message for one entry; a placeholder without a value is left empty.
     QString filledWith(const QStringList &headers, const QStringList &fields) const;
+    // The same for many entries of one list: the placeholders' columns are found once, by
+    // columnsIn(its headers), rather than for each entry.
+    QVector<int> columnsIn(const QStringList &headers) const;
+    QString filledWith(const QVector<int> &columns, const QStringList &fields) const;
 
 private:
     struct Piece {

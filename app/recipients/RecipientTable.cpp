@@ -1,5 +1,7 @@
 #include "app/recipients/RecipientTable.h"
 
+#include "app/recipients/OnAllCores.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include <phonenumbers/phonenumberutil.h>
 
@@ -121,18 +122,8 @@ int nameColumnOf(const QVector<QStringList> &rows, const QStringList &headers, i
 // Reads every entry's number, on all cores: a list of 100,000 is mostly this.
 void readNumbers(QVector<Recipient> &entries, const QString &country)
 {
-    const int count = entries.size();
-    const int threads = count < 2000 ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    auto readPart = [&](int part) {
-        for (int index = part; index < count; index += threads)
-            entries[index].phone = readPhoneNumber(entries[index].written, country);
-    };
-    std::vector<std::thread> helpers;
-    for (int part = 1; part < threads; ++part)
-        helpers.emplace_back(readPart, part);
-    readPart(0);
-    for (std::thread &helper : helpers)
-        helper.join();
+    onAllCores(entries.size(),
+               [&](int index) { entries[index].phone = readPhoneNumber(entries[index].written, country); });
 }
 
 // Settles the entries that read as two different numbers by the list's other entries: when at

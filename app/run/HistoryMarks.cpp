@@ -20,21 +20,33 @@ bool HistoryMarks::forgetOthers(const SendDecision &decision, const SendHistory 
 bool HistoryMarks::refresh(const SendDecision &decision, const SendHistory &history, bool markNew)
 {
     bool changed = false;
-    QList<PastSend> sends;
+    // The rows to look up, and among them those whose number the history knows: only theirs
+    // need their message filled in for its fingerprint.
+    QList<int> rows;
+    QList<int> known;
     for (int row = 0; row < list_.size(); ++row) {
         const ListEntry &entry = list_.at(row);
-        const bool fromHistory = markedByHistory(entry);
         const bool open = entry.mark == EntryMark::None || entry.mark == EntryMark::NotReached
             || entry.mark == EntryMark::Skipped;
-        if (!fromHistory && !(markNew && open))
+        if (!markedByHistory(entry) && !(markNew && open))
             continue;
-        const QString number = entry.person.phone.digits;
-        const std::optional<SendHistory::Delivery> last = number.isEmpty() || history.isEmpty()
-            ? std::nullopt
-            : history.lastSent(number, decision.outgoingAt(row).fingerprint);
+        rows << row;
+        if (!history.isEmpty() && history.knows(entry.person.phone.digits))
+            known << row;
+    }
+    decision.fillIn(known);
+    QList<PastSend> sends;
+    int next = 0; // in `known`
+    for (int row : qAsConst(rows)) {
+        const bool isKnown = next < known.size() && known[next] == row;
+        next += isKnown;
+        const QString &number = list_.at(row).person.phone.digits;
+        const std::optional<SendHistory::Delivery> last = isKnown
+            ? history.lastSent(number, decision.outgoingAt(row).fingerprint)
+            : std::nullopt;
         if (last) {
             sends.append({row, number, last->at});
-        } else if (fromHistory) {
+        } else if (markedByHistory(list_.at(row))) {
             list_.setMark(row, EntryMark::None);
             changed = true;
         }

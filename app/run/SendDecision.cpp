@@ -1,5 +1,6 @@
 #include "app/run/SendDecision.h"
 
+#include "app/recipients/OnAllCores.h"
 #include "app/run/SendHistory.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 OutgoingMessages::OutgoingMessages(const QString &message, const QStringList &headers, const QString &attachment)
     : template_(message)
     , headers_(headers)
+    , columns_(template_.columnsIn(headers))
     , withFile_(!attachment.isEmpty())
     , fileDigest_(SendHistory::fileDigest(attachment))
 {
@@ -18,7 +20,7 @@ OutgoingMessages::OutgoingMessages(const QString &message, const QStringList &he
 Outgoing OutgoingMessages::forPerson(const Recipient &person) const
 {
     // As it goes out: WhatsApp itself sends a message without the blanks at its ends.
-    const QString text = template_.filledWith(headers_, person.fields).trimmed();
+    const QString text = template_.filledWith(columns_, person.fields).trimmed();
     return {text, SendHistory::fingerprint(text, fileDigest_)};
 }
 
@@ -120,10 +122,14 @@ QList<PastSend> SendDecision::alreadySent(const SendHistory &history) const
     QList<PastSend> sends;
     if (history.isEmpty())
         return sends; // nor is any message filled in for its fingerprint
-    for (int row : rows_) {
-        const QString number = entries_[row].person.phone.digits;
-        if (!history.knows(number))
-            continue; // nor is its message filled in for its fingerprint
+    // Only the numbers it knows get their message filled in for its fingerprint.
+    QList<int> known;
+    for (int row : rows_)
+        if (history.knows(entries_[row].person.phone.digits))
+            known << row;
+    fillIn(known);
+    for (int row : qAsConst(known)) {
+        const QString &number = entries_[row].person.phone.digits;
         if (const std::optional<SendHistory::Delivery> last = history.lastSent(number, outgoingAt(row).fingerprint))
             sends.append({row, number, last->at});
     }
@@ -160,6 +166,16 @@ const Outgoing &SendDecision::outgoingAt(int row) const
     if (!known)
         known = messages_.forPerson(entries_[row].person);
     return *known;
+}
+
+void SendDecision::fillIn(const QList<int> &rows) const
+{
+    // Each row's slot is its own; the template and the entries are only read.
+    onAllCores(rows.size(), [&](int index) {
+        std::optional<Outgoing> &known = outgoing_[rows[index]];
+        if (!known)
+            known = messages_.forPerson(entries_[rows[index]].person);
+    });
 }
 
 void SendDecision::dropRepeatedNumbers()

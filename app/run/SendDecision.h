@@ -42,6 +42,7 @@ public:
 private:
     MessageTemplate template_;
     QStringList headers_;
+    QVector<int> columns_; // the placeholders' columns in headers_
     bool withFile_;
     QByteArray fileDigest_;
 };
@@ -98,6 +99,9 @@ public:
 
     // What each row of the list gets, by the list's current order; computed once per row.
     const Outgoing &outgoingAt(int row) const;
+    // Computes what `rows` (each once) get ahead, on all cores: checking a long list against the send
+    // history is mostly filling in and fingerprinting each one's message.
+    void fillIn(const QList<int> &rows) const;
     const Recipient &person(int row) const { return entries_[row].person; }
     const ListEntry &entry(int row) const { return entries_[row]; }
 

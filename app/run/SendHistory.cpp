@@ -40,6 +40,15 @@ QByteArray timeText(const QDateTime &at)
     return at.toUTC().toString(Qt::ISODate).toLatin1();
 }
 
+// A time in the one form a history line holds ("2026-12-16T09:00:00Z"), read by hand: a check
+// of a long list reads one for each number the history knows, and QDateTime's parser is slow.
+QDateTime timeOf(const QByteArray &text)
+{
+    const auto number = [&](int from, int digits) { return text.mid(from, digits).toInt(); };
+    return {QDate(number(0, 4), number(5, 2), number(8, 2)), QTime(number(11, 2), number(14, 2), number(17, 2)),
+            Qt::UTC};
+}
+
 QByteArray bytes(std::string_view text)
 {
     return QByteArray(text.data(), int(text.size()));
@@ -301,8 +310,7 @@ std::optional<SendHistory::Delivery> SendHistory::lastSent(const QString &number
     const auto found = last_.constFind(wanted);
     if (found == last_.constEnd())
         return std::nullopt;
-    return Delivery{QDateTime::fromString(QString::fromLatin1(found->time), Qt::ISODate),
-                    found->sent ? State::Sent : State::MaybeSent};
+    return Delivery{timeOf(found->time), found->sent ? State::Sent : State::MaybeSent};
 }
 
 QString SendHistory::record(const QString &number, const QByteArray &fingerprint, const QDateTime &at, State state)
