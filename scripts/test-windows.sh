@@ -17,26 +17,37 @@
 # Wine cannot end the Linux processes a Windows program starts, so this script ends them: every
 # process it starts carries a tag in its environment. Prints "N passed, M failed" at the end
 # and exits non-zero on any failure. --screenshot also writes docs/windows-wine.png.
+# --part units runs only the unit tests, and --part rest the others: the unit tests start no
+# browser, so CI runs them beside the browser passes rather than between them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [[ "${1:-}" != --under-display ]]; then
-    screenshot=0
-    case "${1:-}" in
-        "") ;;
-        --screenshot) screenshot=1 ;;
-        *) echo "usage: scripts/test-windows.sh [--screenshot]" >&2; exit 2 ;;
-    esac
+    screenshot=0 part=all
+    while (( $# )); do
+        case "$1" in
+            --screenshot) screenshot=1 ;;
+            --part) part=${2:-bad}; (( $# > 1 )) && shift ;;
+            *) part=bad ;;
+        esac
+        shift
+    done
+    if [[ $part != all && $part != units && $part != rest ]]; then
+        echo "usage: scripts/test-windows.sh [--screenshot] [--part units|rest]" >&2
+        exit 2
+    fi
     scripts/package-windows.sh --tests
     scripts/install-deps.sh --tests --screenshot --windows
+    display=(xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24")
+    # The unit tests need no browser, nor the Linux test tree.
+    [[ $part == units ]] && exec "${display[@]}" "$0" --under-display "$screenshot" "$part"
     # The driver index stand-in serves HTTPS from Linux: the Windows cpp-httplib has no TLS.
     cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
     cmake --build build-tests --target driver_index_stand_in --parallel 2
     # One browser suite at a time on a machine.
-    exec flock --close /tmp/quenvara-browser.lock xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
-        "$0" --under-display "$screenshot"
+    exec flock --close /tmp/quenvara-browser.lock "${display[@]}" "$0" --under-display "$screenshot" "$part"
 fi
-screenshot="${2:-0}"
+screenshot="${2:-0}" part="${3:-all}"
 
 root=$PWD
 build=$root/build-mingw
@@ -107,91 +118,100 @@ export WINEPREFIX=$work/prefix-tests
 echo "== Wine prefix set-up"
 wineboot -i >/dev/null 2>&1 || true
 
-echo "== unit tests"
-for name in test_page_contract test_numbers_file test_profile_folder test_send_plan test_send_decision test_journal \
-    test_pacing test_table_files test_recipients test_group_header test_send_history test_error_box \
-    test_driver_lifetime_windows; do
-    qtest "$name" QT_QPA_PLATFORM=minimal
-done
-# Only the formats: without Debian's id_ID locale, Wine makes Unix file names ASCII in this run.
-echo "== workbooks under an Indonesian Windows locale: its separators and short forms"
-qtest test_table_files QT_QPA_PLATFORM=minimal LC_ALL=id_ID.UTF-8 showsNumberFormats underIndonesianLocale
-
-echo "== the driver fetched over HTTPS from the stand-in index"
-# Its zip holds the Windows-built stand-in driver, which names the stand-in chrome.exe's version.
-coproc INDEX { exec "$root/build-tests/tests/driver_index_stand_in" "$build/tests/stand_in_driver_windows.exe" \
-    120.0.6099.109 2>&1; }
-read -r index_address index_ca <&"${INDEX[0]}"
-qtest test_driver_fetch_windows QT_QPA_PLATFORM=minimal "QUENVARA_TEST_DRIVER_INDEX=$index_address $index_ca"
-grep -q "PASS   : TestDriverFetchWindows::fetchedOverHttpsAndCached" "$work/test_driver_fetch_windows.txt" \
-    || check "the fetch over HTTPS ran (not skipped)" 1
-exec {INDEX[1]}>&-
-wait "$INDEX_PID" 2>/dev/null || true
-
-# The Linux driver, offered to the Windows programs as chromedriver.exe.
-mkdir -p "$work/driver" "$work/files"
-ln -s "$(command -v chromedriver)" "$work/driver/chromedriver.exe"
-
-echo "== send run through the Linux driver and browser"
-qtest test_send_run_windows "WINEPATH=$WINEPATH;$work/driver" "QUENVARA_TEST_PROFILE=$work/profile-send" \
-    "QUENVARA_TEST_FILES=$work/files"
-
-echo "== the window, aimed at the fake web client"
-mkdir -p "$work/window"
-cp "$build/tests/quenvara_with_fake_web_client.exe" "$work/window/"
-ln -s "$(command -v chromedriver)" "$work/window/chromedriver.exe"
-cp packaging/icon.png "$work/window/"
-(cd "$work/window" && exec wine quenvara_with_fake_web_client.exe --profile "$work/profile-window" --demo \
-    >"$work/window.out" 2>&1) &
-program=$!
-rc=0
-wait_for "$work/window.out" 90 ready || rc=1
-check "window shown with the Linux driver beside it" "$rc"
-if [[ $rc == 0 ]]; then
-    sleep 2
-    window=$(xdotool search --name '^Quenvara$' | head -n 1 || true)
-    if [[ -n "$window" ]]; then
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$work/window.png"
-        [[ "$screenshot" == 1 ]] && cp "$work/window.png" "$root/docs/windows-wine.png" && echo "wrote docs/windows-wine.png"
-    fi
-    # Closed as Windows closes it (WM_CLOSE), it ends within seconds although Wine cannot end
-    # the Linux driver.
-    start=$(date +%s)
-    wine taskkill /im quenvara_with_fake_web_client.exe >/dev/null 2>&1 || true
-    rc=1
-    for _ in $(seq 1 150); do
-        kill -0 "$program" 2>/dev/null || { rc=0; break; }
-        sleep 0.1
+# The suites that start no browser.
+unit_tests() {
+    echo "== unit tests"
+    for name in test_page_contract test_numbers_file test_profile_folder test_send_plan test_send_decision test_journal \
+        test_pacing test_table_files test_recipients test_group_header test_send_history test_error_box \
+        test_driver_lifetime_windows; do
+        qtest "$name" QT_QPA_PLATFORM=minimal
     done
-    echo "closed after $(( $(date +%s) - start )) s"
-    check "window closed: the program ends within 15 s" "$rc"
-fi
-kill -9 "$program" 2>/dev/null || true
-end_linux_leftovers
+    # Only the formats: without Debian's id_ID locale, Wine makes Unix file names ASCII in this run.
+    echo "== workbooks under an Indonesian Windows locale: its separators and short forms"
+    qtest test_table_files QT_QPA_PLATFORM=minimal LC_ALL=id_ID.UTF-8 showsNumberFormats underIndonesianLocale
+}
 
-echo "== the zip in a fresh prefix, without a driver"
-mkdir -p "$work/zip"
-unzip -q "$root/dist/quenvara-windows-x64.zip" -d "$work/zip"
-export WINEPREFIX=$work/prefix-zip
-wineboot -i >/dev/null 2>&1 || true
-# Only what the zip holds: no kit folders, no plugin path.
-(cd "$work/zip/quenvara" && exec env -u QT_PLUGIN_PATH WINEPATH= wine quenvara.exe >"$work/zip.out" 2>&1) &
-program=$!
-rc=0
-wait_for "$work/zip.out" 60 "chromedriver.exe was not found beside Quenvara or on PATH" || rc=1
-cat "$work/zip.out"
-grep -q "no Chrome was found" "$work/zip.out" || rc=1
-! grep -q "apt-get" "$work/zip.out" || { echo "Debian advice shown to a Windows user"; rc=1; }
-# The message box is closed as a user closes it; the program then exits with status 1.
-sleep 1
-wine taskkill /im quenvara.exe >/dev/null 2>&1 || true
-status=0
-for _ in $(seq 1 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-wait "$program" || status=$?
-echo "exit status $status"
-[[ $status != 0 && $status -lt 128 ]] || rc=1
-check "zip: starts, names the missing browser and driver, exits non-zero" "$rc"
+# The fetch over HTTPS, the send run and the window through the Linux driver and browser, the zip.
+other_checks() {
+    echo "== the driver fetched over HTTPS from the stand-in index"
+    # Its zip holds the Windows-built stand-in driver, which names the stand-in chrome.exe's version.
+    coproc INDEX { exec "$root/build-tests/tests/driver_index_stand_in" "$build/tests/stand_in_driver_windows.exe" \
+        120.0.6099.109 2>&1; }
+    read -r index_address index_ca <&"${INDEX[0]}"
+    qtest test_driver_fetch_windows QT_QPA_PLATFORM=minimal "QUENVARA_TEST_DRIVER_INDEX=$index_address $index_ca"
+    grep -q "PASS   : TestDriverFetchWindows::fetchedOverHttpsAndCached" "$work/test_driver_fetch_windows.txt" \
+        || check "the fetch over HTTPS ran (not skipped)" 1
+    exec {INDEX[1]}>&-
+    wait "$INDEX_PID" 2>/dev/null || true
+
+    # The Linux driver, offered to the Windows programs as chromedriver.exe.
+    mkdir -p "$work/driver" "$work/files"
+    ln -s "$(command -v chromedriver)" "$work/driver/chromedriver.exe"
+
+    echo "== send run through the Linux driver and browser"
+    qtest test_send_run_windows "WINEPATH=$WINEPATH;$work/driver" "QUENVARA_TEST_PROFILE=$work/profile-send" \
+        "QUENVARA_TEST_FILES=$work/files"
+
+    echo "== the window, aimed at the fake web client"
+    mkdir -p "$work/window"
+    cp "$build/tests/quenvara_with_fake_web_client.exe" "$work/window/"
+    ln -s "$(command -v chromedriver)" "$work/window/chromedriver.exe"
+    cp packaging/icon.png "$work/window/"
+    (cd "$work/window" && exec wine quenvara_with_fake_web_client.exe --profile "$work/profile-window" --demo \
+        >"$work/window.out" 2>&1) &
+    program=$!
+    rc=0
+    wait_for "$work/window.out" 90 ready || rc=1
+    check "window shown with the Linux driver beside it" "$rc"
+    if [[ $rc == 0 ]]; then
+        sleep 2
+        window=$(xdotool search --name '^Quenvara$' | head -n 1 || true)
+        if [[ -n "$window" ]]; then
+            eval "$(xdotool getwindowgeometry --shell "$window")"
+            import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$work/window.png"
+            [[ "$screenshot" == 1 ]] && cp "$work/window.png" "$root/docs/windows-wine.png" && echo "wrote docs/windows-wine.png"
+        fi
+        # Closed as Windows closes it (WM_CLOSE), it ends within seconds although Wine cannot end
+        # the Linux driver.
+        start=$(date +%s)
+        wine taskkill /im quenvara_with_fake_web_client.exe >/dev/null 2>&1 || true
+        rc=1
+        for _ in $(seq 1 150); do
+            kill -0 "$program" 2>/dev/null || { rc=0; break; }
+            sleep 0.1
+        done
+        echo "closed after $(( $(date +%s) - start )) s"
+        check "window closed: the program ends within 15 s" "$rc"
+    fi
+    kill -9 "$program" 2>/dev/null || true
+    end_linux_leftovers
+
+    echo "== the zip in a fresh prefix, without a driver"
+    mkdir -p "$work/zip"
+    unzip -q "$root/dist/quenvara-windows-x64.zip" -d "$work/zip"
+    export WINEPREFIX=$work/prefix-zip
+    wineboot -i >/dev/null 2>&1 || true
+    # Only what the zip holds: no kit folders, no plugin path.
+    (cd "$work/zip/quenvara" && exec env -u QT_PLUGIN_PATH WINEPATH= wine quenvara.exe >"$work/zip.out" 2>&1) &
+    program=$!
+    rc=0
+    wait_for "$work/zip.out" 60 "chromedriver.exe was not found beside Quenvara or on PATH" || rc=1
+    cat "$work/zip.out"
+    grep -q "no Chrome was found" "$work/zip.out" || rc=1
+    ! grep -q "apt-get" "$work/zip.out" || { echo "Debian advice shown to a Windows user"; rc=1; }
+    # The message box is closed as a user closes it; the program then exits with status 1.
+    sleep 1
+    wine taskkill /im quenvara.exe >/dev/null 2>&1 || true
+    status=0
+    for _ in $(seq 1 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+    wait "$program" || status=$?
+    echo "exit status $status"
+    [[ $status != 0 && $status -lt 128 ]] || rc=1
+    check "zip: starts, names the missing browser and driver, exits non-zero" "$rc"
+}
+
+if [[ $part != rest ]]; then unit_tests; fi
+if [[ $part != units ]]; then other_checks; fi
 
 echo
 for name in "${failures[@]}"; do echo "failed: $name"; done
