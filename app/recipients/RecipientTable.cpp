@@ -1,7 +1,5 @@
 #include "app/recipients/RecipientTable.h"
 
-#include "app/recipients/OnAllCores.h"
-
 #include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
@@ -119,11 +117,13 @@ int nameColumnOf(const QVector<QStringList> &rows, const QStringList &headers, i
     return -1;
 }
 
-// Reads every entry's number, on all cores: a list of 100,000 is mostly this.
+// Reads every entry's number: a list of 100,000 is mostly this. On one thread: libphonenumber
+// takes one lock for each pattern it looks up, so a second thread mostly waits for the first,
+// and at times makes the whole read twice as slow.
 void readNumbers(QVector<Recipient> &entries, const QString &country)
 {
-    onAllCores(entries.size(),
-               [&](int index) { entries[index].phone = readPhoneNumber(entries[index].written, country); });
+    for (Recipient &entry : entries)
+        entry.phone = readPhoneNumber(entry.written, country);
 }
 
 // Settles the entries that read as two different numbers by the list's other entries: when at
