@@ -39,6 +39,9 @@ def preprocess_command(entry, root):
 def key_of(unit, entry, root, salt):
     text = subprocess.run(preprocess_command(entry, root), cwd=entry["directory"], check=True,
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    # Nor the clone's folder in the build's own paths (QT_TESTCASE_BUILDDIR, the test programs'):
+    # they name where the clone is, not what is checked.
+    text = text.replace(str(root).encode() + b"/", b"")
     digest = hashlib.sha256(salt)
     digest.update(unit.encode() + b"\0")
     digest.update(text)
