@@ -59,6 +59,10 @@ private slots:
                      QString());
             QCOMPARE(history.record(QStringLiteral("6282\t9"), other, at("2026-12-16T10:30:00"), State::Sent),
                      QString());
+            // One number, two messages: each is known on its own.
+            QCOMPARE(history.record(QStringLiteral("6284"), other, at("2026-12-16T11:00:00"), State::Sent), QString());
+            QCOMPARE(history.record(QStringLiteral("6284"), hello(), at("2026-12-16T11:30:00"), State::MaybeSent),
+                     QString());
             QCOMPARE(last(history, "6281"), sent("2026-12-16T10:00:00"));
         }
         const SendHistory later = open(runs);
@@ -66,6 +70,8 @@ private slots:
         QCOMPARE(last(later, "6281"), sent("2026-12-16T10:00:00"));
         QCOMPARE(last(later, "6281", other), QStringLiteral("never"));
         QCOMPARE(last(later, "6283"), QStringLiteral("never"));
+        QCOMPARE(last(later, "6284", other), sent("2026-12-16T11:00:00"));
+        QCOMPARE(last(later, "6284"), maybe("2026-12-16T11:30:00"));
         // An entry with a tab in it is still one line, and found again.
         QCOMPARE(last(later, "6282\t9", other), sent("2026-12-16T10:30:00"));
     }

@@ -44,7 +44,12 @@ QByteArray timeText(const QDateTime &at)
 // of a long list reads one for each number the history knows, and QDateTime's parser is slow.
 QDateTime timeOf(const QByteArray &text)
 {
-    const auto number = [&](int from, int digits) { return text.mid(from, digits).toInt(); };
+    const auto number = [&](int from, int digits) {
+        int value = 0;
+        for (int i = from; i < from + digits && i < text.size(); ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
     return {QDate(number(0, 4), number(5, 2), number(8, 2)), QTime(number(11, 2), number(14, 2), number(17, 2)),
             Qt::UTC};
 }
@@ -160,11 +165,6 @@ QByteArray SendHistory::fingerprint(const QString &textAsSent, const QByteArray 
     return hash.result().toHex();
 }
 
-QByteArray SendHistory::key(const QByteArray &number, const QByteArray &fingerprint)
-{
-    return number + '\t' + fingerprint;
-}
-
 void SendHistory::read(const QString &country, const QDateTime &now)
 {
     QFile file(path());
@@ -206,13 +206,12 @@ void SendHistory::read(const QString &country, const QDateTime &now)
                 found = asSent.insert(number, numberAsSent(QString::fromUtf8(number), country).toUtf8());
             number = *found;
         }
-        remember(key(number, bytes(fields->fingerprint)), time, !fields->maybe);
+        remember(number, bytes(fields->fingerprint), time, !fields->maybe);
     });
     const QString readError = file.errorString();
     file.close();
     if (!whole || (readable == 0 && unreadable > 0)) {
-        last_.clear();
-        numbers_.clear();
+        byNumber_.clear();
         setAside(whole ? tr("it holds no line Quenvara can read") : readError, now);
         return;
     }
@@ -280,10 +279,14 @@ QString SendHistory::prune(const Ranges &old) const
     return to.commit() ? QString() : to.errorString();
 }
 
-void SendHistory::remember(const QByteArray &key, const QByteArray &time, bool sent)
+void SendHistory::remember(const QByteArray &number, const QByteArray &fingerprint, const QByteArray &time, bool sent)
 {
-    numbers_.insert(key.left(key.indexOf('\t')));
-    Last &last = last_[key];
+    std::vector<Last> &messages = byNumber_[number];
+    auto found = std::find_if(messages.begin(), messages.end(),
+                              [&](const Last &last) { return last.fingerprint == fingerprint; });
+    if (found == messages.end())
+        found = messages.insert(messages.end(), Last{fingerprint, QByteArray(), false});
+    Last &last = *found;
     // A line that says sent outweighs those that say maybe: the number surely got the message.
     if (sent ? (!last.sent || last.time < time) : (!last.sent && last.time < time)) {
         last.time = time;
@@ -294,23 +297,26 @@ void SendHistory::remember(const QByteArray &key, const QByteArray &time, bool s
 bool SendHistory::isEmpty() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return last_.isEmpty();
+    return byNumber_.isEmpty();
 }
 
 bool SendHistory::knows(const QString &number) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return numbers_.contains(oneField(number).toUtf8());
+    return byNumber_.contains(oneField(number).toUtf8());
 }
 
 std::optional<SendHistory::Delivery> SendHistory::lastSent(const QString &number, const QByteArray &fingerprint) const
 {
-    const QByteArray wanted = key(oneField(number).toUtf8(), fingerprint);
+    const QByteArray kept = oneField(number).toUtf8();
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = last_.constFind(wanted);
-    if (found == last_.constEnd())
+    const auto messages = byNumber_.constFind(kept);
+    if (messages == byNumber_.constEnd())
         return std::nullopt;
-    return Delivery{timeOf(found->time), found->sent ? State::Sent : State::MaybeSent};
+    for (const Last &last : *messages)
+        if (last.fingerprint == fingerprint)
+            return Delivery{timeOf(last.time), last.sent ? State::Sent : State::MaybeSent};
+    return std::nullopt;
 }
 
 QString SendHistory::record(const QString &number, const QByteArray &fingerprint, const QDateTime &at, State state)
@@ -319,7 +325,7 @@ QString SendHistory::record(const QString &number, const QByteArray &fingerprint
     const QByteArray time = timeText(at);
     const bool sent = state == State::Sent;
     std::lock_guard<std::mutex> lock(mutex_);
-    remember(key(kept, fingerprint), time, sent);
+    remember(kept, fingerprint, time, sent);
     if (!file_.isOpen() && !openForRecords())
         return file_.errorString();
     QByteArray line = historyLineText(time, kept, fingerprint, !sent);

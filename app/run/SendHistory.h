@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QString>
 
 #include <mutex>
@@ -55,8 +54,9 @@ public:
     QString record(const QString &number, const QByteArray &fingerprint, const QDateTime &at, State state);
 
 private:
-    // The last time of a number and message, as the file holds it, and whether any line said sent.
+    // The last time a number got one message, as the file holds it, and whether any line said sent.
     struct Last {
+        QByteArray fingerprint;
         QByteArray time;
         bool sent = false;
     };
@@ -66,17 +66,15 @@ private:
     void read(const QString &country, const QDateTime &now);
     void setAside(const QString &why, const QDateTime &now);
     QString prune(const Ranges &old) const;
-    void remember(const QByteArray &key, const QByteArray &time, bool sent);
+    void remember(const QByteArray &number, const QByteArray &fingerprint, const QByteArray &time, bool sent);
     bool openForRecords();
-    static QByteArray key(const QByteArray &number, const QByteArray &fingerprint);
 
     QString folder_;
     QString notice_;
     QFile file_;
     bool lineEndOwed_ = false; // the file ends in a line cut off: the next record starts a new one
     mutable std::mutex mutex_;
-    // "number<tab>fingerprint" → the last time: 100,000 lines are read without a QString or
-    // QDateTime made for each.
-    QHash<QByteArray, Last> last_;
-    QSet<QByteArray> numbers_; // every number of last_'s keys
+    // A number, as sent → each message it got, usually one: a check looks a number up once, and
+    // 100,000 lines are read without a QString or QDateTime made for each.
+    QHash<QByteArray, std::vector<Last>> byNumber_;
 };
