@@ -77,12 +77,13 @@ Reading judge(const PhoneNumber &number)
     reading.possible = reading.why == PhoneNumberUtil::IS_POSSIBLE;
     if (!reading.possible)
         return reading;
-    reading.valid = util.IsValidNumber(number);
+    // IsValidNumber is these two calls; the region is needed too, and finding it runs each of a
+    // shared code's regions' patterns (the 25 of +1).
+    util.GetRegionCodeForNumber(number, &reading.region);
+    reading.valid = util.IsValidNumberForRegion(number, reading.region);
     util.Format(number, PhoneNumberUtil::E164, &reading.e164);
     reading.e164.erase(0, 1);
-    if (reading.valid)
-        util.GetRegionCodeForNumber(number, &reading.region);
-    else
+    if (!reading.valid)
         util.GetRegionCodeForCountryCode(reading.code, &reading.region);
     return reading;
 }
