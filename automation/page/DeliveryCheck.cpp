@@ -1,15 +1,9 @@
 #include "automation/page/DeliveryCheck.h"
 
 #include "automation/AutomationErrors.h"
-
-#include <algorithm>
-#include <chrono>
-
-using namespace std::chrono;
+#include "automation/page/WaitSlices.h"
 
 namespace {
-
-constexpr double kStopCheckSeconds = 0.25;
 
 // Unwinds a check from wherever the operator's stop met it.
 struct Stopped {};
@@ -85,14 +79,10 @@ template <typename Look> bool DeliveryCheck::waitInSlices(double seconds, Look l
 {
     if (!stop_)
         return look(seconds);
-    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
-    for (;;) {
-        const double left = duration<double>(deadline - steady_clock::now()).count();
-        if (look(std::clamp(left, 0.0, kStopCheckSeconds)))
-            return true;
-        if (left <= kStopCheckSeconds)
-            return false;
-        if (*stop_)
-            throw Stopped{};
-    }
+    return lookInSlices(
+        seconds, [&](double slice, bool) { return look(slice); },
+        [this] {
+            if (*stop_)
+                throw Stopped{};
+        });
 }

@@ -3,6 +3,7 @@
 #include "automation/AutomationErrors.h"
 #include "automation/page/Restriction.h"
 #include "automation/page/SecondsText.h"
+#include "automation/page/WaitSlices.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,8 +16,6 @@ using namespace std::chrono;
 
 namespace {
 
-// How often a wait that a stop may end looks at the stop flag.
-constexpr double kStopCheckSeconds = 0.25;
 // So many "not on WhatsApp" in a row stop the run.
 constexpr int kNotOnWhatsAppLimit = 3;
 
@@ -195,36 +194,21 @@ template <typename Look> bool MessageSender::waitInSlices(double seconds, Look l
     if (!stop_ || committed_)
         return look(seconds, true);
     // In short slices, so that a stop ends the wait within a fraction of a second.
-    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
-    for (;;) {
-        throwIfStopping();
-        const double left = duration<double>(deadline - steady_clock::now()).count();
-        const bool last = left <= kStopCheckSeconds;
-        if (look(std::clamp(left, 0.0, kStopCheckSeconds), last))
-            return true;
-        if (last)
-            return false;
-    }
+    throwIfStopping();
+    return lookInSlices(seconds, look, [this] { throwIfStopping(); });
 }
 
 template <typename Look> bool MessageSender::watchInSlices(double seconds, Look look)
 {
     if (!stop_)
         return look(seconds, true);
-    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
-    for (;;) {
-        // Looks first: a message already taken is not lost to a stop.
-        const double left = duration<double>(deadline - steady_clock::now()).count();
-        const bool last = left <= kStopCheckSeconds;
-        if (look(std::clamp(left, 0.0, kStopCheckSeconds), last))
-            return true;
-        if (last)
-            return false;
+    // Looks first: a message already taken is not lost to a stop.
+    return lookInSlices(seconds, look, [this] {
         if (*stop_) {
             maybeSentReason_ = "the run was stopped before WhatsApp took it";
             throw Stopped{};
         }
-    }
+    });
 }
 
 ChatLook MessageSender::waitForChat(bool withText)
