@@ -1,6 +1,6 @@
 #include "app/run/SendDecision.h"
 
-#include "app/recipients/OnAllCores.h"
+#include "app/run/OnAllCores.h"
 #include "app/run/SendHistory.h"
 
 #include <QCoreApplication>
