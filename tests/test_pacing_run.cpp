@@ -240,9 +240,13 @@ private slots:
 
         // After a restart with the limit raised to 3 and a new list: the reports of the day
         // still hold the two, so one more goes out.
+        // Every report of the day: two runs within one second are named "run-<second>.csv" and
+        // "run-<second>-2.csv", and the second sorts first by name.
         QTemporaryDir runs;
-        QVERIFY(QFile::copy(QDir(own->runs.path()).entryInfoList({"run-*.csv"}).value(0).filePath(),
-                            runs.filePath(QStringLiteral("run-earlier.csv"))));
+        const QFileInfoList reports = QDir(own->runs.path()).entryInfoList({"run-*.csv"});
+        QCOMPARE(reports.size(), 2);
+        for (const QFileInfo &report : reports)
+            QVERIFY(QFile::copy(report.filePath(), runs.filePath(report.fileName())));
         own.reset();
         settings.pacing.dailyLimit = 3;
         settings.runsFolder = runs.path().toStdString();
