@@ -74,7 +74,7 @@ private:
     QFile file_;
     bool lineEndOwed_ = false; // the file ends in a line cut off: the next record starts a new one
     mutable std::mutex mutex_;
-    // A number, as sent → each message it got, usually one: a check looks a number up once, and
-    // 100,000 lines are read without a QString or QDateTime made for each.
+    // A number, as sent → each message it got, usually one: a check finds them by the number
+    // alone, and 100,000 lines are read without a QString or QDateTime made for each.
     QHash<QByteArray, std::vector<Last>> byNumber_;
 };
