@@ -39,9 +39,13 @@ SendDecision::SendDecision(const QVector<ListEntry> &entries, const QStringList 
 
 void SendDecision::takeMarks(const ListEntries &list)
 {
+    // The entries are shared with the list until one is written: only a changed mark copies them.
     for (int row = 0; row < entries_.size() && row < list.size(); ++row) {
-        entries_[row].mark = list.at(row).mark;
-        entries_[row].reason = list.at(row).reason;
+        const ListEntry &now = list.at(row);
+        if (entries_.at(row).mark == now.mark && entries_.at(row).reason == now.reason)
+            continue;
+        entries_[row].mark = now.mark;
+        entries_[row].reason = now.reason;
     }
 }
 
@@ -58,7 +62,7 @@ void SendDecision::choose(const QList<int> &rows)
 {
     rows_.clear();
     for (int row : rows)
-        if (row >= 0 && row < entries_.size() && !entries_[row].person.phone.refused())
+        if (row >= 0 && row < entries_.size() && !entries_.at(row).person.phone.refused())
             rows_ << row;
 }
 
@@ -183,7 +187,7 @@ void SendDecision::dropRepeatedNumbers()
     QSet<QString> seen;
     QList<int> repeated;
     for (int row : rows_) {
-        const QString &number = entries_[row].person.phone.digits;
+        const QString &number = entries_.at(row).person.phone.digits;
         if (number.isEmpty())
             continue;
         if (seen.contains(number))
