@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quenvara builds and runs with, when any is missing; --tests,
-# --lint, --icon, --screenshot and --windows add what the tests, the checks, redrawing the
-# icon, the window's picture and the Windows cross-build with its Wine checks need.
+# Installs the Debian packages Quenvara builds and runs with, when any is missing, and builds
+# libphonenumber from Debian's source (scripts/build-phonenumber.sh); --tests, --lint, --icon,
+# --screenshot and --windows add what the tests, the checks, redrawing the icon, the window's
+# picture and the Windows cross-build with its Wine checks need.
 set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config ccache
-    qtbase5-dev libcurl4-openssl-dev nlohmann-json3-dev libphonenumber-dev libxlsxwriter-dev libzip-dev
+    qtbase5-dev libcurl4-openssl-dev nlohmann-json3-dev libxlsxwriter-dev libzip-dev
+    libre2-dev libabsl-dev libprotobuf-dev protobuf-compiler libicu-dev dpkg-dev xz-utils
     chromium chromium-driver
 )
 for arg in "$@"; do
@@ -31,3 +33,5 @@ if (( ${#missing[@]} )); then
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 fi
+
+"$(dirname "$0")/build-phonenumber.sh"
