@@ -163,12 +163,13 @@ class TestTableFiles : public QObject {
                  "<Relationship Id='rId5' Type='$rels/sharedStrings' Target='sharedStrings.xml'/></Relationships>")},
             {"xl/styles.xml", xml(styles())},
             {"xl/sharedStrings.xml",
-             xml("<sst xmlns='$main' count='7' uniqueCount='6'><si><t>Nama</t></si>"
+             xml("<sst xmlns='$main' count='9' uniqueCount='8'><si><t>Nama</t></si>"
                  "<si><t>No HP</t></si><si><t>Budi</t></si>"
                  "<si><r><rPr><b/><sz val='11'/></rPr><t>Siti</t></r>"
                  "<r><rPr><sz val='11'/></rPr><t xml:space='preserve'> Rahma</t></r></si>"
                  "<si><t>宮本</t><rPh sb='0' eb='2'><t>ミヤモト</t></rPh><phoneticPr fontId='1'/></si>"
-                 "<si><r><t>Jl. Merdeka_x000D_</t></r><r><t>\nBandung</t></r></si></sst>")},
+                 "<si><r><t>Jl. Merdeka_x000D_</t></r><r><t>\nBandung</t></r></si>"
+                 "<si><t xml:space='preserve'> </t></si><si><t/></si></sst>")},
             {"xl/worksheets/" + firstPart, sheet(book.firstRows)},
             {"xl/worksheets/" + otherPart, sheet(book.otherRows)},
         };
@@ -494,6 +495,11 @@ private slots:
         QTest::addRow("many rows without values: ten named, the others counted")
             << QByteArray("visible") << manyUncalculated << QByteArray() << manyRows
             << QStringList{"rows 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 and 2 more: formulas Excel has not calculated; " + advice};
+        QTest::addRow("shared strings that are blank: no row of them, no cell after a row's text")
+            << QByteArray("visible")
+            << header + budi + "<row r='3'><c r='A3' t='s'><v>6</v></c><c r='B3' t='s'><v>7</v></c></row>"
+                               "<row r='4'><c r='A4' t='s'><v>2</v></c><c r='B4' t='s'><v>7</v></c></row>"
+            << QByteArray() << CellRows{{"Nama", "No HP"}, {"Budi", "6281234567890"}, {"Budi"}} << QStringList{};
         QTest::addRow("escaped characters, shared and inline")
             << QByteArray("visible")
             << QByteArray("<row r='1'><c r='A1' t='s'><v>5</v></c>"
@@ -567,6 +573,12 @@ private slots:
             << write("bomb.xlsx", bombBytes) << "its part xl/worksheets/sheet1.xml unpacks to more than the 256 MB";
         QTest::addRow("a cell beyond column XFD") << write("far.xlsx", zip(farColumn)) << "XFE1";
         QTest::addRow("cells far apart, in column XFD") << write("wide.xlsx", zip(wide)) << "more than 4194304 empty cells";
+        QTest::addRow("a cell naming a shared string beyond the workbook's")
+            << write("beyond.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'><c r='A1' t='s'><v>8</v></c></row>", {})))
+            << "a cell names a shared string it does not hold";
+        QTest::addRow("a cell naming no shared string")
+            << write("noindex.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'><c r='A1' t='s'><v>-1</v></c></row>", {})))
+            << "a cell names a shared string it does not hold";
         QTest::addRow("every tab hidden") << write("hidden.xlsx", zip(workbook(allHidden))) << "all its sheets are hidden";
         QTest::addRow("an empty first sheet") << write("empty.xlsx", zip(workbook("worksheets/sheet1.xml", {}, listRows())))
                                               << "Nothing to load from";

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -51,8 +52,8 @@ public:
 
     bool has(const QString &part) const { return parts.contains(part.toLower()); }
 
-    // Reads a part's XML with `read`, then refuses the workbook if the XML is not well formed.
-    void parse(const QString &part, const std::function<void(QXmlStreamReader &)> &read) const
+    // A part's bytes, unpacked. Not to be called from two threads at once: libzip's archive is not.
+    std::string bytesOf(const QString &part) const
     {
         std::optional<std::string> bytes;
         try {
@@ -64,9 +65,20 @@ public:
             refuse(QStringLiteral("its part %1 unpacks to more than the %2 MB Quenvara reads")
                        .arg(part)
                        .arg(maxPartSize / (1024 * 1024)));
+        return std::move(*bytes);
+    }
+
+    // Reads a part's XML with `read`, then refuses the workbook if the XML is not well formed.
+    void parse(const QString &part, const std::function<void(QXmlStreamReader &)> &read) const
+    {
+        parse(part, bytesOf(part), read);
+    }
+
+    // The same, of a part unpacked already; safe on another thread.
+    void parse(const QString &part, const std::string &bytes, const std::function<void(QXmlStreamReader &)> &read) const
+    {
         // Read in place: a part may be hundreds of megabytes.
-        const std::string &data = *bytes;
-        QXmlStreamReader xml(QByteArray::fromRawData(data.data(), int(data.size())));
+        QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), int(bytes.size())));
         read(xml);
         if (xml.hasError())
             refuse(QStringLiteral("its part %1 is damaged (%2, line %3)")
@@ -257,12 +269,11 @@ QString readText(QXmlStreamReader &xml)
     return unescaped(text);
 }
 
-QStringList readSharedStrings(const Workbook &workbook, const QString &part)
+// The shared strings of `bytes`, the unpacked part `part`.
+QStringList readSharedStrings(const Workbook &workbook, const QString &part, const std::string &bytes)
 {
     QStringList strings;
-    if (part.isEmpty() || !workbook.has(part))
-        return strings;
-    workbook.parse(part, [&](QXmlStreamReader &xml) {
+    workbook.parse(part, bytes, [&](QXmlStreamReader &xml) {
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
                 strings.append(readText(xml));
@@ -288,6 +299,11 @@ int columnOf(const QStringRef &reference)
 
 enum class CellType { Number, SharedString, InlineString, Boolean, Text };
 
+QString sharedStringMissing()
+{
+    return QStringLiteral("a cell names a shared string it does not hold");
+}
+
 CellType cellType(const QStringRef &t)
 {
     if (t.isEmpty() || t == QLatin1String("n"))
@@ -301,9 +317,8 @@ CellType cellType(const QStringRef &t)
     return CellType::Text; // str (a formula's text), e (an error such as #N/A), d (an ISO date)
 }
 
-// How to read a sheet's cells: the workbook's strings, styles and date system.
+// How to read a sheet's cells: the workbook's styles and date system.
 struct SheetContext {
-    QStringList sharedStrings;
     QVector<NumberFormat> formats;
     bool date1904 = false;
     QLocale locale;
@@ -326,15 +341,30 @@ QString uncalculatedNote(const QVector<int> &rows)
     return QStringLiteral("rows %1: formulas Excel has not calculated; %2").arg(list, advice);
 }
 
-CellTable readSheet(const Workbook &workbook, const QString &part, const SheetContext &context)
-{
+// A cell that names a shared string, by its place in the sheet's table: the strings are read on
+// another core while the sheet is, and filled in after.
+struct SharedCell {
+    int row;
+    int column;
+    int index;
+};
+
+struct SheetCells {
     CellTable table;
+    QVector<SharedCell> shared; // their places hold an empty text until then
+};
+
+SheetCells readSheet(const Workbook &workbook, const QString &part, const SheetContext &context)
+{
+    SheetCells cells;
+    CellTable &table = cells.table;
     QVector<int> uncalculated;
     QStringList row;
     qint64 gapCells = 0;
     int nextColumn = 0;
     int rowNumber = 0;
     bool inSheetData = false;
+    bool rowNamesShared = false;
     workbook.parse(part, [&](QXmlStreamReader &xml) {
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
@@ -342,10 +372,11 @@ CellTable readSheet(const Workbook &workbook, const QString &part, const SheetCo
                 if (xml.name() == QLatin1String("sheetData")) {
                     inSheetData = false;
                 } else if (inSheetData && xml.name() == QLatin1String("row")) {
-                    if (!isBlankRow(row))
+                    if (rowNamesShared || !isBlankRow(row))
                         table.rows.append(std::move(row));
                     row = QStringList();
                     nextColumn = 0;
+                    rowNamesShared = false;
                 }
                 continue;
             }
@@ -404,9 +435,10 @@ CellTable readSheet(const Workbook &workbook, const QString &part, const SheetCo
             case CellType::SharedString: {
                 bool ok = false;
                 const int index = value.toInt(&ok);
-                if (!ok || index < 0 || index >= context.sharedStrings.size())
-                    workbook.refuse(QStringLiteral("a cell names a shared string it does not hold"));
-                text = context.sharedStrings.at(index);
+                if (!ok || index < 0)
+                    workbook.refuse(sharedStringMissing());
+                cells.shared.append({int(table.rows.size()), column, index});
+                rowNamesShared = true;
                 break;
             }
             case CellType::Boolean:
@@ -423,7 +455,7 @@ CellTable readSheet(const Workbook &workbook, const QString &part, const SheetCo
             case CellType::Text: text = unescaped(value); break;
             }
             // Only a cell with text widens its row, so empty styled cells far out cost nothing.
-            if (text.isEmpty())
+            if (text.isEmpty() && type != CellType::SharedString)
                 continue;
             if (column >= row.size()) {
                 gapCells += column - row.size();
@@ -439,7 +471,26 @@ CellTable readSheet(const Workbook &workbook, const QString &part, const SheetCo
     });
     if (!uncalculated.isEmpty())
         table.notes << uncalculatedNote(uncalculated);
-    return table;
+    return cells;
+}
+
+// The sheet's table with its shared strings in their places, and as if they had been there as it
+// was read: a row ends at its last cell with text, and a row of blanks is no row.
+CellTable withSharedStrings(const Workbook &workbook, SheetCells sheet, const QStringList &strings)
+{
+    CellRows &rows = sheet.table.rows;
+    for (const SharedCell &cell : qAsConst(sheet.shared)) {
+        if (cell.index >= strings.size())
+            workbook.refuse(sharedStringMissing());
+        rows[cell.row][cell.column] = strings.at(cell.index);
+    }
+    for (const SharedCell &cell : qAsConst(sheet.shared)) {
+        QStringList &row = rows[cell.row];
+        while (!row.isEmpty() && row.last().isEmpty())
+            row.removeLast();
+    }
+    rows.erase(std::remove_if(rows.begin(), rows.end(), isBlankRow), rows.end());
+    return std::move(sheet.table);
 }
 
 // The file's bytes, checked to be a zip before libzip sees them.
@@ -493,9 +544,16 @@ CellTable readXlsxFile(const QString &path)
     QString stylesPart = targetOfType(relationships, QLatin1String("styles"));
     if (stylesPart.isEmpty())
         stylesPart = folder + QStringLiteral("styles.xml");
-    const SheetContext context{readSharedStrings(workbook, sharedStringsPart), readCellFormats(workbook, stylesPart),
-                               facts.date1904, QLocale::system()};
-    CellTable table = readSheet(workbook, sheetPart, context);
+    // The shared strings are read on another core while this one reads the sheet: a long list's
+    // strings take a third of the reading.
+    const bool anyShared = workbook.has(sharedStringsPart);
+    const std::string sharedBytes = anyShared ? workbook.bytesOf(sharedStringsPart) : std::string();
+    std::future<QStringList> strings = std::async(std::launch::async, [&] {
+        return anyShared ? readSharedStrings(workbook, sharedStringsPart, sharedBytes) : QStringList();
+    });
+    const SheetContext context{readCellFormats(workbook, stylesPart), facts.date1904, QLocale::system()};
+    SheetCells sheet = readSheet(workbook, sheetPart, context);
+    CellTable table = withSharedStrings(workbook, std::move(sheet), strings.get());
     if (table.rows.isEmpty())
         throw nothingToLoad(path,
                             facts.sheetName.isEmpty()
