@@ -4,6 +4,7 @@
 #include "app/recipients/NumbersFile.h"
 #include "automation/system/ZipArchive.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -77,8 +78,13 @@ public:
     // The same, of a part unpacked already; safe on another thread.
     void parse(const QString &part, const std::string &bytes, const std::function<void(QXmlStreamReader &)> &read) const
     {
-        // Read in place: a part may be hundreds of megabytes.
-        QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), int(bytes.size())));
+        // Read in place, through a device: given the bytes themselves, Qt's reader decodes them
+        // whole into UTF-16 first, twice their size again (a part may be hundreds of megabytes);
+        // from a device it takes them 8 KB at a time.
+        QBuffer device;
+        device.setData(QByteArray::fromRawData(bytes.data(), int(bytes.size())));
+        device.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(&device);
         read(xml);
         if (xml.hasError())
             refuse(QStringLiteral("its part %1 is damaged (%2, line %3)")
