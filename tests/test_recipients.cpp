@@ -18,6 +18,7 @@ private slots:
     void theListSettlesTwoWayNumbers();
     void aListOfAnotherCountryIsNoticed();
     void mergesDuplicates();
+    void numbersReadAheadReadAsInPlace();
     void groupAddsOnlyNewNumbers();
     void fillsPlaceholders_data();
     void fillsPlaceholders();
@@ -323,6 +324,38 @@ void TestRecipients::aListOfAnotherCountryIsNoticed()
              (QStringList{"6281211112222", "6281311113333", "6285712345678", "6281234567890", "628123456789"}));
     // A list of the default country's own numbers asks nothing.
     QCOMPARE(recipientsOfLines(lines, QStringLiteral("ID")).suggestedCountry, QString());
+}
+
+// Numbers read ahead of their table (a workbook's shared strings, beside its sheet) make the same
+// list as numbers read in place: each is found by the entry as written, blanks around it trimmed;
+// a read-ahead stopped before its end leaves the rest to be read in place.
+void TestRecipients::numbersReadAheadReadAsInPlace()
+{
+    const QVector<QStringList> rows{{"Nama", "No HP"},       {"Budi", " 0812-3456-789 "},
+                                    {"Sari", "81234567890"}, {"Adi", "+62 (0)812 0000 0091"},
+                                    {"Eko", "12"},           {"Dewi", "0813 1111 2222"}};
+    QStringList texts;
+    for (const QStringList &row : rows)
+        texts += row;
+    const auto shown = [](const RecipientList &list) {
+        QStringList entries{list.summary()};
+        for (const Recipient &entry : list.entries)
+            entries << QStringList{entry.written, entry.phone.digits, entry.phone.region, entry.phone.refusal,
+                                   entry.phone.abroad}
+                           .join(QLatin1Char('|'));
+        return entries;
+    };
+    const QString country = QStringLiteral("ID");
+    const QStringList inPlace = shown(recipientsOfTable(rows, country));
+    const std::atomic<bool> going{false};
+    const ReadAhead whole = readAhead(texts, country, going);
+    QCOMPARE(whole.size(), 4); // the names and "12" are no numbers
+    QCOMPARE(shown(recipientsOfTable(rows, country, whole)), inPlace);
+    const std::atomic<bool> stopped{true};
+    QVERIFY(readAhead(texts, country, stopped).isEmpty());
+    ReadAhead part = whole;
+    part.remove(QStringLiteral("81234567890"));
+    QCOMPARE(shown(recipientsOfTable(rows, country, part)), inPlace);
 }
 
 void TestRecipients::mergesDuplicates()

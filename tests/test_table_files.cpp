@@ -3,6 +3,7 @@
 #include "app/recipients/CsvFile.h"
 #include "app/recipients/ListFile.h"
 #include "app/recipients/NumbersFile.h"
+#include "app/recipients/RecipientTable.h"
 #include "app/recipients/XlsxFile.h"
 
 #include <QMap>
@@ -649,6 +650,47 @@ private slots:
             QVERIFY2(message.contains(told), qPrintable(message));
             QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
         }
+    }
+
+    // A workbook's list reads as the same rows of a CSV do, however far its numbers were read
+    // ahead beside its sheet, and whichever way each reads (81234567890 is a dropped 0 of
+    // Indonesia's, or Japan's, until the list settles it). What is read ahead: the shared strings,
+    // handed over as soon as they are read.
+    void aWorkbookReadsAsTheSameCsv()
+    {
+        const QStringList numbers{" 0812-3456-789 ", "81234567890", "+62 (0)812 0000 0091", "6281234567890", "12",
+                                  "0812-3456-789",   "628999"};
+        QByteArray strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                             "<si><t>Nama</t></si><si><t>No HP</t></si>";
+        QByteArray rows = "<row r='1'><c r='A1' t='s'><v>0</v></c><c r='B1' t='s'><v>1</v></c></row>";
+        QByteArray csv = "Nama;No HP\n";
+        for (int i = 0; i < numbers.size(); ++i) {
+            const QByteArray r = QByteArray::number(i + 2);
+            strings += "<si><t xml:space=\"preserve\">" + numbers[i].toUtf8() + "</t></si>";
+            rows += "<row r='" + r + "'><c r='A" + r + "' t='inlineStr'><is><t>P" + r + "</t></is></c><c r='B" + r
+                + "' t='s'><v>" + QByteArray::number(i + 2) + "</v></c></row>";
+            csv += "P" + r + ";" + numbers[i].toUtf8() + "\n";
+        }
+        auto parts = workbook("worksheets/sheet1.xml", rows, {});
+        parts["xl/sharedStrings.xml"] = strings + "</sst>";
+        const auto read = [](const RecipientList &list) {
+            QStringList entries{list.summary()};
+            for (const Recipient &entry : list.entries)
+                entries << QStringList{entry.name,          entry.written,       entry.phone.digits, entry.phone.region,
+                                       entry.phone.refusal, entry.phone.warning, entry.phone.abroad}
+                               .join(QLatin1Char('|'));
+            return entries;
+        };
+        const RecipientList fromBook = readListFile(write(QStringLiteral("ahead.xlsx"), zip(parts)),
+                                                    QStringLiteral("ID"));
+        const RecipientList fromCsv = readListFile(write(QStringLiteral("ahead.csv"), csv), QStringLiteral("ID"));
+        QCOMPARE(read(fromBook), read(fromCsv));
+        QVERIFY(read(fromBook).contains(QStringLiteral("P3|81234567890|6281234567890|ID|||81234567890")));
+        QStringList handedOver;
+        readXlsxFile(write(QStringLiteral("ahead.xlsx"), zip(parts)),
+                     [&](const QStringList &sharedStrings, const std::atomic<bool> &) { handedOver = sharedStrings; });
+        QCOMPARE(handedOver, QStringList({"Nama", "No HP"}) + numbers);
     }
 
     // Qt 5 reads no more than 2 GB into memory at once, and would read nothing at all: such a file

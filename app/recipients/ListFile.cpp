@@ -29,8 +29,15 @@ RecipientList readListFile(const QString &path, const QString &country)
     const QString suffix = QFileInfo(path).suffix().toLower();
     RecipientList list;
     if (suffix == QLatin1String("csv") || suffix == QLatin1String("xlsx")) {
-        const CellTable table = suffix == QLatin1String("csv") ? CellTable{readCsvFile(path), {}} : readXlsxFile(path);
-        list = recipientsOfTable(table.rows, country);
+        // A workbook's text cells are its shared strings: the numbers among them are read on the
+        // second core while the sheet is read on this one.
+        ReadAhead known;
+        const CellTable table = suffix == QLatin1String("csv")
+            ? CellTable{readCsvFile(path), {}}
+            : readXlsxFile(path, [&](const QStringList &strings, const std::atomic<bool> &sheetRead) {
+                  known = readAhead(strings, country, sheetRead);
+              });
+        list = recipientsOfTable(table.rows, country, known);
         list.notes = table.notes;
         if (list.entries.isEmpty())
             throw nothingToLoad(path, whyNoEntries(table.rows, list));

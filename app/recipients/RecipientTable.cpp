@@ -117,13 +117,15 @@ int nameColumnOf(const QVector<QStringList> &rows, const QStringList &headers, i
     return -1;
 }
 
-// Reads every entry's number: a list of 100,000 is mostly this. On one thread: libphonenumber
-// takes one lock for each pattern it looks up, so a second thread mostly waits for the first,
-// and at times makes the whole read twice as slow.
-void readNumbers(QVector<Recipient> &entries, const QString &country)
+// Reads every entry's number that was not read ahead: a list of 100,000 is mostly this. On one
+// thread: libphonenumber takes one lock for each pattern it looks up, so a second thread mostly
+// waits for the first, and makes the whole read slower.
+void readNumbers(QVector<Recipient> &entries, const QString &country, const ReadAhead &known)
 {
-    for (Recipient &entry : entries)
-        entry.phone = readPhoneNumber(entry.written, country);
+    for (Recipient &entry : entries) {
+        const auto ahead = known.constFind(entry.written);
+        entry.phone = ahead != known.cend() ? *ahead : readPhoneNumber(entry.written, country);
+    }
 }
 
 // Settles the entries that read as two different numbers by the list's other entries: when at
@@ -224,16 +226,33 @@ void mergeAndCount(RecipientList &list)
 }
 
 // Reads, settles, merges and counts the entries whose `written` is set.
-void readList(RecipientList &list, const QString &country)
+void readList(RecipientList &list, const QString &country, const ReadAhead &known = {})
 {
     list.country = country.toUpper();
-    readNumbers(list.entries, list.country);
+    readNumbers(list.entries, list.country, known);
     settleByTheList(list.entries, list.country);
     list.suggestedCountry = countryOfTheList(list.entries, list.country);
     mergeAndCount(list);
 }
 
 } // namespace
+
+ReadAhead readAhead(const QStringList &texts, const QString &country, const std::atomic<bool> &stop)
+{
+    ReadAhead known;
+    for (const QString &text : texts) {
+        if (stop)
+            break;
+        // As a table's entry is written: trimmed.
+        const QString written = text.trimmed();
+        if (written.isEmpty() || known.contains(written))
+            continue;
+        PhoneReading reading = readPhoneNumber(written, country);
+        if (!reading.refused())
+            known.insert(written, std::move(reading));
+    }
+    return known;
+}
 
 void RecipientList::countAbroad(const QString &home)
 {
@@ -286,7 +305,7 @@ QString RecipientList::summary() const
     return text;
 }
 
-RecipientList recipientsOfTable(const QVector<QStringList> &rows, const QString &country)
+RecipientList recipientsOfTable(const QVector<QStringList> &rows, const QString &country, const ReadAhead &known)
 {
     RecipientList list;
     if (rows.isEmpty())
@@ -345,7 +364,7 @@ RecipientList recipientsOfTable(const QVector<QStringList> &rows, const QString 
     list.entries.erase(std::remove_if(list.entries.begin(), list.entries.end(),
                                       [](const Recipient &entry) { return entry.written.isEmpty(); }),
                        list.entries.end());
-    readList(list, country);
+    readList(list, country, known);
     return list;
 }
 

@@ -499,6 +499,12 @@ CellTable withSharedStrings(const Workbook &workbook, SheetCells sheet, const QS
     return std::move(sheet.table);
 }
 
+// Sets its flag as it goes, however the block it is in ends.
+struct SetOnExit {
+    std::atomic<bool> &flag;
+    ~SetOnExit() { flag = true; }
+};
+
 // The file's bytes, checked to be a zip before libzip sees them.
 std::string readZipFile(const QString &path)
 {
@@ -519,7 +525,7 @@ std::string readZipFile(const QString &path)
 
 } // namespace
 
-CellTable readXlsxFile(const QString &path)
+CellTable readXlsxFile(const QString &path, const AlongsideTheSheet &alongside)
 {
     const Workbook workbook(readZipFile(path), path);
 
@@ -554,11 +560,20 @@ CellTable readXlsxFile(const QString &path)
     // strings take a third of the reading.
     const bool anyShared = workbook.has(sharedStringsPart);
     const std::string sharedBytes = anyShared ? workbook.bytesOf(sharedStringsPart) : std::string();
+    std::atomic<bool> sheetRead{false};
     std::future<QStringList> strings = std::async(std::launch::async, [&] {
-        return anyShared ? readSharedStrings(workbook, sharedStringsPart, sharedBytes) : QStringList();
+        QStringList read = anyShared ? readSharedStrings(workbook, sharedStringsPart, sharedBytes) : QStringList();
+        if (alongside)
+            alongside(read, sheetRead);
+        return read;
     });
-    const SheetContext context{readCellFormats(workbook, stylesPart), facts.date1904, QLocale::system()};
-    SheetCells sheet = readSheet(workbook, sheetPart, context);
+    SheetCells sheet;
+    {
+        // Set however the sheet's reading ends, before the strings' thread is waited for.
+        const SetOnExit done{sheetRead};
+        sheet = readSheet(workbook, sheetPart,
+                          SheetContext{readCellFormats(workbook, stylesPart), facts.date1904, QLocale::system()});
+    }
     CellTable table = withSharedStrings(workbook, std::move(sheet), strings.get());
     if (table.rows.isEmpty())
         throw nothingToLoad(path,
