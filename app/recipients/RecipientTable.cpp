@@ -247,9 +247,9 @@ ReadAhead readAhead(const QStringList &texts, const QString &country, const std:
         const QString written = text.trimmed();
         if (written.isEmpty() || known.contains(written))
             continue;
-        PhoneReading reading = readPhoneNumber(written, country);
+        const PhoneReading reading = readPhoneNumber(written, country);
         if (!reading.refused())
-            known.insert(written, std::move(reading));
+            known.insert(written, reading);
     }
     return known;
 }
