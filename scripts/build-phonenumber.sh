@@ -46,12 +46,14 @@ sed -i -e 's|^namespace i18n {$|using re2::StringPiece;\n\n&|' \
     -e 's|matched_string, NULL, NULL), NULL, NULL, NULL);|matched_string, NULL, NULL, NULL, NULL, NULL);|' "$adapter"
 grep -q '^using re2::StringPiece;' "$adapter"
 
-# RE2 static as well: its CMake then builds no shared library, which nothing here would use.
+# RE2 static as well: its CMake then builds no shared library, which nothing here would use. Its
+# CMake looks for gtest even when no test is built: it is pointed at a folder of the source.
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$source/cpp" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$work/out" -DCMAKE_INSTALL_LIBDIR=lib \
     "${launcher[@]}" -DUSE_RE2=ON -DUSE_ICU_REGEXP=OFF -DUSE_BOOST=OFF -DRE2_LIB="$re2" \
-    -DBUILD_GEOCODER=OFF -DREGENERATE_METADATA=OFF -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 \
+    -DBUILD_GEOCODER=OFF -DREGENERATE_METADATA=OFF -DBUILD_TESTING=OFF \
+    -DGTEST_INCLUDE_DIR="$source/cpp/test" -DGTEST_LIB=gtest >"$work/configure.log" 2>&1 \
     || { cat "$work/configure.log" >&2; exit 1; }
 cmake --build "$work/build" --target phonenumber --parallel "$(( $(nproc) < 2 ? $(nproc) : 2 ))" >/dev/null
 cmake --install "$work/build" >/dev/null
