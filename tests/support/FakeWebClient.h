@@ -16,19 +16,25 @@ class Server;
 //   Classic  the old page the program was first written for: send, attach (clip) and file
 //            input in the attach menu, send-light in the file's preview, and a group header
 //            by class name;
-//   Today    today's page as public projects describe it: wds-ic-send-filled in a button (or a
-//            div role=button), plus-rounded to attach, a menu whose Document item makes a
-//            body > input[type=file] and clicks it, a preview sending with the same icon, a
-//            dialog for a number not on WhatsApp, a "Starting chat" dialog with a spinner, the
-//            sign-in code when signed out, "Use here" when open elsewhere, and the group's
-//            members in the header's second span[title] once loaded; in English or Indonesian;
-//   Unknown  a page like Today whose controls carry icons no locator knows.
+//   Today    today's page as WhatsApp's own client code draws it: wds-ic-send-filled in a button
+//            (or a div role=button), an attach button titled "Attach" with a plus icon, a menu
+//            whose Document item (a div with an aria-label) makes a body > input[type=file] and
+//            clicks it, a preview whose caption box starts with the message box's text and which
+//            sends with the same icon, a search box in the chat list, the not-on-WhatsApp dialog,
+//            a "Starting chat" dialog, the restriction as a compose bar, a banner or a modal with
+//            a countdown, a failed message's red button, the sign-in code when signed out, "Use
+//            here" when open elsewhere, and the group's members in the header's second
+//            span[title] once loaded; in English or Indonesian;
+//   Unknown  a page like Today whose controls carry icons and words no locator knows.
 // Each page shows the chat's outgoing messages as WhatsApp does: the classic page in the 2023-24
 // form (div.message-out, span[data-icon=msg-check]), today's in today's (a row's data-id naming the
-// chat by @lid, a status span with an aria-label and an svg whose title names the icon). A sent
-// message's status goes from the clock to one tick once the stand-in "server" took it, then to two
-// grey ticks and two blue ones, after delays each chat sets; leaving the page while it shows its
-// clock loses it. The server keeps what it took, and a chat opened again shows it.
+// chat by @lid, a status span with an aria-label and an svg whose title names the icon; a text
+// formatted, its emoji as images, a link's preview above it, a long one cut short with "Read
+// more"; a long file name shortened). A sent message's status goes from the clock to one tick once
+// the stand-in "server" took it, then to two grey ticks and two blue ones, after delays each chat
+// sets; leaving the page while it shows its clock loses it. The server keeps what it took, and a
+// chat opened again shows it. What a send carries is what the page's boxes held when it went: the
+// message box's text, the caption box's with a file.
 // Everything the pages report (sends, files, leave-page handlers, dismissed dialogs) is logged
 // for the tests.
 class FakeWebClient {
@@ -36,6 +42,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     enum class Page { Classic, Today, Unknown };
+    enum class Restriction { None, ComposeBar, Banner, Modal };
 
     // How the chat at a send address behaves.
     struct Chat {
@@ -57,10 +64,22 @@ public:
         int uploadMs = 0;
         int deliveredAfterMs = -1;
         int readAfterMs = -1;
-        // Today's page only: the reach-out timelock, or a dialog no one has described, in place
-        // of the chat.
-        bool timelock = false;
-        bool unknownDialog = false;
+        // Today's page only: WhatsApp does not let the account start new chats, shown this way.
+        Restriction restriction = Restriction::None;
+        // Today's page only: a dialog no one has described, with these words, an icon drawn as a
+        // circle and one OK button, in place of the chat.
+        std::string dialog = {};
+        // Today's page only: the file's preview empties the message box once it took its text as
+        // the caption; else the box keeps it.
+        bool composerEmptied = false;
+        // Today's page only: the attach menu's items make no file input, as a page of another form;
+        // a click on one is logged as "menu item".
+        bool menuMakesNoInput = false;
+        // The not-on-WhatsApp dialog says this instead, as in a language the contract does not know.
+        std::string notOnWhatsAppText = {};
+        // Today's page only: a sent message shows WhatsApp's failed sign this long after its
+        // click, never taken; negative: never.
+        int failAfterMs = -1;
         bool unknownBubbles = false; // outgoing messages in a form no locator knows
         bool unknownTicks = false; // status icons no locator knows
     };
@@ -68,10 +87,12 @@ public:
     struct Event {
         // "message", "file", "beforeunload", "use here", "dismissed", "cancelled", "file dialog"
         // (today's page clicked a file input, which opens the system's file dialog unless kept
-        // quiet); "held" when the server starts holding a chat's page
+        // quiet), "menu item" (an attach menu item clicked), "show details" (a restriction's), "failure details" (a
+        // failed message's red button); "held" when the server starts holding a chat's page
         std::string kind;
         std::string phone; // the "phone" value of the address, percent-decoded
-        std::string text; // the "text" value, percent-decoded
+        // What was sent: a message's text, a file's caption; else the address's "text" value
+        std::string text;
         std::string fileName;
         std::string fileBytes;
         Clock::time_point at = Clock::now(); // when the page reported it
@@ -99,7 +120,7 @@ public:
     std::vector<Event> events() const;
     std::vector<Event> events(const std::string &kind) const;
     // The messages the stand-in server took (one tick), in order: kind "taken", with the text,
-    // or the file's name.
+    // and the file's name for a file (its caption as the text).
     std::vector<Event> taken() const;
     std::vector<Request> requests() const;
     // Forgets everything: the log, the chats' settings and what the server took.
