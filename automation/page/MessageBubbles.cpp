@@ -13,7 +13,8 @@ MessageBubbles::MessageBubbles(BrowserSession &session, const page::Contract &co
                  {"pending", asArgument(contract.messagePending)},
                  {"sent", asArgument(contract.messageSent)},
                  {"delivered", asArgument(contract.messageDelivered)},
-                 {"read", asArgument(contract.messageRead)}})
+                 {"read", asArgument(contract.messageRead)},
+                 {"failed", asArgument(contract.messageFailed)}})
 {
 }
 
@@ -52,6 +53,7 @@ BubbleLook MessageBubbles::await(const std::string &script, json arguments, doub
     if (!seen.is_object())
         return look;
     look.found = seen.value("bubble", false);
+    look.failed = seen.value("failed", false);
     const json status = seen.value("status", json());
     if (status.is_string())
         look.status = statusNamed(status.get<std::string>()).value_or(MessageStatus::Unknown);

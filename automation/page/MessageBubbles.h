@@ -8,17 +8,18 @@
 #include <string>
 
 // How a message's bubble is known in the chat: by its text as it went into the chat, or, for a
-// file, by the file's name.
+// file, by the file's name (and its caption, the text, when it has one).
 struct SoughtMessage {
     std::string text;
     std::string fileName; // set for a file
 };
 
 // One look at a message's bubble: whether a row shows the message, and what its status icon
-// shows (Unknown: no icon the contract knows).
+// shows (Unknown: no icon the contract knows), or that WhatsApp could not send it.
 struct BubbleLook {
     bool found = false;
     MessageStatus status = MessageStatus::Unknown;
+    bool failed = false;
 };
 
 // The chat's outgoing messages as the contract finds them: the bubble a send click made, told
@@ -32,9 +33,11 @@ public:
     // which the page keeps them. The click's bubble is one that came after them.
     int noteRows();
     // Waits up to `seconds` for the newest row after the token's rows that shows `message` and a
-    // status icon; the page keeps it under the token. Otherwise says what the last look saw.
+    // status icon or the failed sign; the page keeps it under the token. Otherwise says what the
+    // last look saw.
     BubbleLook awaitBubble(int token, const SoughtMessage &message, double seconds);
-    // Waits up to `seconds` while the token's bubble shows its clock; returns what it shows then.
+    // Waits up to `seconds` while the token's bubble shows its clock; returns what it shows then,
+    // the failed sign included.
     BubbleLook awaitTaken(int token, double seconds);
     // Waits up to `seconds` for the newest row of the whole chat that shows `message` and a
     // status icon, for a look at a message sent earlier.

@@ -2,10 +2,11 @@
 
 #include "automation/page/PageScripts.h"
 
-// Scripts that find an outgoing message's bubble in the chat and read its status icon. The
-// controls arrive as {rows, text, pending, sent, delivered, read}; a message sought as {text,
-// fileName}. What one script learns for a later one (the rows a chat showed before a send click,
-// the bubble that click made) is kept in the page under a token.
+// Scripts that find an outgoing message's bubble in the chat and read its status icon, or the
+// red button WhatsApp puts in its place when it could not send the message. The controls arrive
+// as {rows, text, pending, sent, delivered, read, failed}; a message sought as {text, fileName}
+// (a file's caption as its text). What one script learns for a later one (the rows a chat showed
+// before a send click, the bubble that click made) is kept in the page under a token.
 
 // Functions the message scripts build on, after kLocateFunctions.
 inline constexpr const char *kMessageFunctions = R"JS(
@@ -24,32 +25,37 @@ const idOf = (row) => {
     const el = row.closest('[data-id]') || row.querySelector('[data-id]');
     return el ? el.getAttribute('data-id') : null;
 };
-// The text as the page shows it: an emoji drawn as an image is its alt text.
-const shownText = (el) => {
-    let text = '';
-    const walk = (node) => {
-        if (node.nodeType === Node.TEXT_NODE) text += node.nodeValue;
-        else if (node.nodeName === 'IMG') text += node.getAttribute('alt') || '';
-        else if (node.nodeName === 'BR') text += '\n';
-        else for (const child of node.childNodes) walk(child);
-    };
-    walk(el);
-    return text;
+// Whether a text bubble shows the text: any of its text elements, as WhatsApp draws it.
+const showsText = (row, c, wanted) => {
+    for (const locator of c.text)
+        for (const el of matchesOf(locator, row)) {
+            const shown = plainText(shownText(el));
+            // A long message shows its start, cut off, with "Read more".
+            const start = shown.replace(/(\u2026|\.\.\.)$/, '').trim();
+            if (shown === wanted || (start.length >= 100 && wanted.startsWith(start))) return true;
+        }
+    return false;
 };
-// Blanks of any kind as one, and WhatsApp's formatting signs left out: the page shows *this* bold.
-const plain = (text) => text.replace(/[*_~`]/g, '').replace(/\s+/g, ' ').trim();
+// Whether a bubble shows the file's name: whole, or, a long one, its start and its extension
+// around an ellipsis.
+const showsName = (row, name) => {
+    for (const el of row.querySelectorAll('[title]')) if (el.getAttribute('title') === name) return true;
+    const text = row.textContent || '';
+    if (text.includes(name)) return true;
+    const dot = name.lastIndexOf('.');
+    const extension = dot > 0 ? name.slice(dot) : '';
+    for (const cut of ['\u2026', '...'])
+        for (let at = text.indexOf(cut); at >= 0; at = text.indexOf(cut, at + 1)) {
+            if (extension && !text.startsWith(extension, at + cut.length)) continue;
+            for (let k = Math.min(at, name.length - extension.length); k >= 8; --k)
+                if (text.slice(at - k, at) === name.slice(0, k)) return true;
+        }
+    return false;
+};
 const shows = (row, c, sought) => {
-    if (sought.fileName) {
-        for (const el of row.querySelectorAll('[title]')) if (el.getAttribute('title') === sought.fileName) return true;
-        return (row.textContent || '').includes(sought.fileName);
-    }
-    const text = firstOf(c.text, false, row);
-    if (!text) return false;
-    const shown = plain(shownText(text.el));
-    const wanted = plain(sought.text);
-    // A long message shows its start, cut off, with "Read more".
-    const start = shown.replace(/(…|\.\.\.)$/, '').trim();
-    return shown === wanted || (start.length >= 100 && wanted.startsWith(start));
+    if (sought.fileName && !showsName(row, sought.fileName)) return false;
+    if (sought.fileName && !sought.text) return true;
+    return showsText(row, c, plainText(sought.text));
 };
 const statusOf = (row, c) => {
     if (firstOf(c.read, false, row)) return 'read';
@@ -57,6 +63,16 @@ const statusOf = (row, c) => {
     if (firstOf(c.sent, false, row)) return 'sent';
     if (firstOf(c.pending, false, row)) return 'pending';
     return null;
+};
+// WhatsApp could not send it: its red button, by its words, or a button of no words (an icon)
+// where the status icon was.
+const failedIn = (row, c) => firstOf(c.failed, false, row) !== null
+    || (statusOf(row, c) === null
+        && Array.from(row.querySelectorAll('button, [role=button]')).some((b) => !/\p{L}/u.test(b.textContent || '')));
+// What a row shows: {status, failed}.
+const lookAt = (row, c) => {
+    const status = statusOf(row, c);
+    return {status, failed: status === null && failedIn(row, c)};
 };
 // The newest row that shows the message, among those that pass.
 const newestShowing = (c, sought, passes) => {
@@ -74,22 +90,24 @@ kept.before[token] = {rows: new Set(rows), ids: new Set(rows.map(idOf).filter((i
 )JS";
 
 // Arguments: the controls, a token and the message sought. Holds once the newest row that came
-// after the token's rows and shows the message has a status icon; keeps that row under the token.
+// after the token's rows and shows the message has a status icon, or WhatsApp's failed sign;
+// keeps that row under the token.
 inline constexpr const char *kAwaitBubbleCheck = R"JS(
 const [c, token, sought] = arguments;
 const before = kept.before[token] || {rows: new Set(), ids: new Set()};
 const isNew = (row) => !before.rows.has(row) && !before.ids.has(idOf(row));
 const check = () => {
     const row = newestShowing(c, sought, isNew);
-    const status = row && statusOf(row, c);
-    if (!status) return null;
+    const look = row && lookAt(row, c);
+    if (!look || (!look.status && !look.failed)) return null;
     kept.found[token] = {row, id: idOf(row)};
-    return {bubble: true, status};
+    return {bubble: true, status: look.status, failed: look.failed};
 };
 const finalLook = () => ({bubble: newestShowing(c, sought, isNew) !== null, status: null});
 )JS";
 
-// Arguments: the controls and a token. Holds once the token's row shows more than its clock.
+// Arguments: the controls and a token. Holds once the token's row shows more than its clock, or
+// WhatsApp's failed sign.
 inline constexpr const char *kAwaitTakenCheck = R"JS(
 const [c, token] = arguments;
 const rowNow = () => {
@@ -104,8 +122,9 @@ const rowNow = () => {
 };
 const check = () => {
     const row = rowNow();
-    const status = row && statusOf(row, c);
-    return status && status !== 'pending' ? {bubble: true, status} : null;
+    const look = row && lookAt(row, c);
+    return look && (look.failed || (look.status && look.status !== 'pending'))
+        ? {bubble: true, status: look.status, failed: look.failed} : null;
 };
 const finalLook = () => {
     const row = rowNow();

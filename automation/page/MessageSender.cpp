@@ -22,6 +22,11 @@ constexpr int kNotOnWhatsAppLimit = 3;
 // Unwinds a run from wherever the operator's stop met it.
 struct Stopped {};
 
+// Unwinds a run from the entry whose file (or message) WhatsApp could not send.
+struct Failed {
+    bool file;
+};
+
 } // namespace
 
 std::string pauseLine(double seconds)
@@ -55,11 +60,14 @@ SendReport MessageSender::run(const std::vector<std::string> &entries, const std
 {
     SendReport report;
     report.total = static_cast<int>(std::min(entries.size(), messages.size()));
+    if (report.total > 0 && restrictedBeforeAnyChat(report, entries.front()))
+        return report;
     int notOnWhatsAppInARow = 0;
     bool breakDue = false;
     for (int index = 0; index < report.total; ++index) {
         const std::string &entry = entries[static_cast<size_t>(index)];
         committed_ = false;
+        messageOwed_ = false;
         clicked_ = false;
         maybeSentReason_.clear();
         current_ = index;
@@ -106,6 +114,9 @@ SendReport MessageSender::run(const std::vector<std::string> &entries, const std
         } catch (const Stopped &) {
             stopAt(report, index, entry, {});
             break;
+        } catch (const Failed &failed) {
+            failAt(report, index, entry, failed.file);
+            break;
         } catch (const std::exception &error) {
             stopAt(report, index, entry, error.what());
             break;
@@ -125,6 +136,32 @@ void MessageSender::stopAt(SendReport &report, int index, const std::string &ent
              !maybeSentReason_.empty() ? maybeSentReason_
                  : failure.empty()     ? "the run was stopped after a send click"
                                        : failure);
+}
+
+bool MessageSender::restrictedBeforeAnyChat(SendReport &report, const std::string &first)
+{
+    try {
+        const std::optional<std::string> words = elements_.restrictionShown();
+        if (!words)
+            return false;
+        stopAt(report, 0, first, timelockMessage(*words));
+    } catch (const std::exception &error) {
+        stopAt(report, 0, first, error.what());
+    }
+    return true;
+}
+
+void MessageSender::failAt(SendReport &report, int index, const std::string &entry, bool file)
+{
+    const std::string what = file ? "its file" : "its message";
+    report.stoppedAt = index;
+    report.stoppedEntry = entry;
+    report.stoppedEntryFailed = true;
+    report.failure = "WhatsApp could not send " + what + " to " + entry
+        + ": the chat shows its red sign (\"Something went wrong\") where the ticks would be. Nothing more was sent, "
+          "and nothing is sent again by itself: the chat in the browser offers to resend it. Send Message "
+          "continues after this number.";
+    tell(index, SendEvent::Failed, "WhatsApp could not send " + what);
 }
 
 void MessageSender::tell(int index, SendEvent outcome, const std::string &reason)
@@ -158,25 +195,29 @@ MessageSender::Delivery MessageSender::sendTo(const std::string &entry, const st
         // The chat opened, yet nothing finds its send control: every number would meet this.
         if (withText && chat.composer && !chat.sendControlFound)
             throw elements_.changedPage(settings_.contract.sendControl);
-        // Once the not-on-WhatsApp dialog is ruled out, a dialog in place of a new chat may be a
-        // restriction no one has described yet: the run stops rather than try the next number.
+        // A dialog the contract does not know stands in place of the chat: nothing is clicked, and
+        // the run stops rather than try the next number, which would meet it too.
         if (chat.dialog)
-            throw WebDriverError("",
-                                 "WhatsApp showed a dialog in place of the chat, so nothing was sent to this "
-                                 "number or after it; it may be a limit on new chats. Send Message continues "
-                                 "from this number. WhatsApp says: \""
-                                     + chat.words + "\"");
+            throw WebDriverError(
+                "", !countdownIn(chat.words).empty() ? timelockMessage(chat.words) : unknownDialogMessage(chat.words));
         return {Delivery::NotReady, {}};
     }
     std::vector<Outgoing> messages;
-    if (attachment)
-        messages.push_back(sendAttachment(*attachment, withText));
+    if (attachment) {
+        messageOwed_ = withText;
+        messages.push_back(sendAttachment(*attachment));
+        if (withText)
+            restoreMessage(message);
+    }
     if (withText) {
         waits();
         throwIfStopping();
+        // A file that failed meanwhile: its text does not go without it.
+        throwIfFailed(messages);
         Outgoing text{bubbles_.noteRows(), {message, {}}, {}, settings_.takenTimeout};
         text.clickedAt = steady_clock::now();
         click(settings_.contract.sendControl, Click::Sends);
+        messageOwed_ = false;
         findBubble(text);
         messages.push_back(text);
     }
@@ -187,6 +228,17 @@ MessageSender::Delivery MessageSender::sendTo(const std::string &entry, const st
                                   + duration_cast<steady_clock::duration>(duration<double>(settings_.settleSeconds)));
     committed_ = false;
     return {Delivery::Sent, {}, status};
+}
+
+std::string MessageSender::unknownDialogMessage(const std::string &words) const
+{
+    const std::string &hint = settings_.contract.overrideHint;
+    return "WhatsApp showed a dialog in place of the chat, so nothing was clicked, and nothing was sent to this number "
+           "or after it; it may be a limit on new chats. Send Message continues from this number. WhatsApp says: \""
+        + words
+        + "\". If these words say that the number is not on WhatsApp, in a language Quenvara does not know yet, add "
+          "them to the \"words\" of \"notOnWhatsAppDialog\" in a page-contract.json, beside the built-in ones"
+        + (hint.empty() ? std::string() : " (" + hint + ")") + "; such numbers are then skipped.";
 }
 
 template <typename Look> bool MessageSender::waitInSlices(double seconds, Look look)
@@ -202,9 +254,10 @@ template <typename Look> bool MessageSender::watchInSlices(double seconds, Look 
 {
     if (!stop_)
         return look(seconds, true);
-    // Looks first: a message already taken is not lost to a stop.
+    // Looks first: a message already taken is not lost to a stop. While the entry's message is
+    // still to go after its file, a stop waits for it.
     return lookInSlices(seconds, look, [this] {
-        if (*stop_) {
+        if (*stop_ && !messageOwed_) {
             maybeSentReason_ = "the run was stopped before WhatsApp took it";
             throw Stopped{};
         }
@@ -221,7 +274,7 @@ ChatLook MessageSender::waitForChat(bool withText)
     return chat;
 }
 
-MessageSender::Outgoing MessageSender::sendAttachment(const std::string &path, bool thenText)
+MessageSender::Outgoing MessageSender::sendAttachment(const std::string &path)
 {
     const page::Contract &contract = settings_.contract;
     // The browser would report a vanished file only as a driver error; say it plainly.
@@ -245,6 +298,11 @@ MessageSender::Outgoing MessageSender::sendAttachment(const std::string &path, b
         elements_.quietFileDialogs(false);
     }
     waitUntilClickable(contract.attachmentSendControl, settings_.controlTimeout, PageElements::Missing::PageChanged);
+    // The preview starts its caption with what the message box held: the file goes without one.
+    if (const std::optional<std::string> caption = elements_.caption(true); caption && !caption->empty())
+        throw WebDriverError("",
+                             "the file's caption box still held \"" + *caption
+                                 + "\" after it was emptied, so the file was not sent");
     waits();
     throwIfStopping();
     sent.token = bubbles_.noteRows();
@@ -256,9 +314,21 @@ MessageSender::Outgoing MessageSender::sendAttachment(const std::string &path, b
     // preview's own control again.
     elements_.waitUntilGone(control, settings_.controlTimeout);
     findBubble(sent);
-    if (thenText)
-        waitUntilClickable(contract.sendControl, settings_.controlTimeout);
     return sent;
+}
+
+void MessageSender::restoreMessage(const std::string &message)
+{
+    switch (elements_.putMessage(message)) {
+    case PageElements::Put::Held:
+    case PageElements::Put::Put: break;
+    case PageElements::Put::NoMessageBox: throw elements_.changedPage(settings_.contract.composer);
+    case PageElements::Put::Refused:
+        throw WebDriverError("",
+                             "the chat's message box would not take the message again after its file went, so "
+                             "the message was not sent");
+    }
+    waitUntilClickable(settings_.contract.sendControl, settings_.controlTimeout);
 }
 
 void MessageSender::findBubble(const Outgoing &message)
@@ -266,12 +336,21 @@ void MessageSender::findBubble(const Outgoing &message)
     BubbleLook look;
     watchInSlices(settings_.bubbleTimeout, [&](double slice, bool) {
         look = bubbles_.awaitBubble(message.token, message.sought, slice);
-        return look.status != MessageStatus::Unknown;
+        return look.status != MessageStatus::Unknown || look.failed;
     });
+    if (look.failed)
+        throw Failed{!message.sought.fileName.empty()};
     // The bubble shows at once on the click: a page of another form would cost every number
     // the whole wait for WhatsApp's tick.
     if (look.status == MessageStatus::Unknown)
         throw look.found ? bubbles_.noStatus() : bubbles_.noBubble();
+}
+
+void MessageSender::throwIfFailed(const std::vector<Outgoing> &messages)
+{
+    for (const Outgoing &message : messages)
+        if (bubbles_.awaitTaken(message.token, 0).failed)
+            throw Failed{!message.sought.fileName.empty()};
 }
 
 MessageStatus MessageSender::awaitTaken(const std::vector<Outgoing> &messages)
@@ -282,8 +361,10 @@ MessageStatus MessageSender::awaitTaken(const std::vector<Outgoing> &messages)
         BubbleLook look;
         const bool taken = watchInSlices(std::max(left, 0.0), [&](double slice, bool) {
             look = bubbles_.awaitTaken(message.token, slice);
-            return look.status > MessageStatus::Pending;
+            return look.status > MessageStatus::Pending || look.failed;
         });
+        if (look.failed)
+            throw Failed{!message.sought.fileName.empty()};
         if (!taken) {
             const std::string limit = secondsText(message.limitSeconds);
             maybeSentReason_ = "WhatsApp had not taken it after " + limit + " s";
@@ -305,11 +386,16 @@ Element MessageSender::fileInputOfTodaysMenu()
     elements_.quietFileDialogs(true);
     waitUntilClickable(contract.documentItem, settings_.controlTimeout, PageElements::Missing::PageChanged);
     click(contract.documentItem, Click::Opens);
-    try {
-        elements_.waitUntilPresent(contract.fileInput, settings_.controlTimeout);
-    } catch (const TimeoutError &) {
+    const bool present = waitInSlices(settings_.controlTimeout, [&](double slice, bool) {
+        try {
+            elements_.waitUntilPresent(contract.fileInput, slice);
+            return true;
+        } catch (const TimeoutError &) {
+            return false;
+        }
+    });
+    if (!present)
         throw elements_.changedPage(contract.fileInput);
-    }
     return elements_.find(contract.fileInput);
 }
 

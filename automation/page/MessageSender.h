@@ -28,6 +28,8 @@ enum class SendEvent {
     // Something went out to it (the file, or the message's click was issued) but was not
     // confirmed taken by WhatsApp: sending to it again could send twice.
     MaybeSent,
+    // WhatsApp shows that it could not send the entry's file or message: the run stops there.
+    Failed,
 };
 
 struct SkippedEntry {
@@ -43,10 +45,12 @@ struct SendReport {
     StatusCounts statuses;
     std::vector<SkippedEntry> skipped;
     // Set when the run ended early at that entry: a failure, or the operator's stop. The
-    // entry got nothing, unless stoppedEntryMaybeSent.
+    // entry got nothing, unless stoppedEntryMaybeSent, or WhatsApp could not send to it
+    // (stoppedEntryFailed).
     std::optional<int> stoppedAt;
     std::string stoppedEntry;
     bool stoppedEntryMaybeSent = false;
+    bool stoppedEntryFailed = false;
     std::string failure; // empty when the operator stopped the run
     // The caller's limit ended the run before the stopped entry's chat was opened; `failure`
     // says which limit.
@@ -55,8 +59,10 @@ struct SendReport {
 };
 
 // Sends the message, and the attachment first when there is one, to every entry in order,
-// through the web client's send address, pausing before every click on a send control. An
-// entry's chat is left only once WhatsApp took each of its messages (one tick or more).
+// through the web client's send address, pausing before every click on a send control. The file
+// goes without a caption, and the message after it exactly once, whatever the file's preview did
+// with the message box. An entry's chat is left only once WhatsApp took each of its messages (one
+// tick or more); one WhatsApp could not send stops the run.
 class MessageSender {
 public:
     // Told on the run's own thread as each entry starts and ends; `reason` says why an entry
@@ -72,10 +78,10 @@ public:
 
     MessageSender(BrowserSession &session, const Settings &settings, std::ostream &out);
 
-    // Once `stop` turns true the run ends at its next safe point: at once while nothing has
-    // been sent to the current entry (its pause or chat wait ends early), else once that
-    // entry's message was clicked too. The wait for WhatsApp to take a message ends at once; the
-    // entry is then maybe sent, since leaving its page may lose the message.
+    // Once `stop` turns true the run ends at its next safe point: within a quarter second while
+    // nothing has been sent to the current entry (its pause or any wait ends early), else once
+    // that entry's message was clicked too, its file having gone. The wait for WhatsApp to take a
+    // message ends at once; the entry is then maybe sent, since leaving its page may lose it.
     void setStopFlag(const std::atomic<bool> *stop) { stop_ = stop; }
     void setListener(Listener listener) { listener_ = std::move(listener); }
     // A limit that is reached ends the run before the next chat, as a stop would, with the
@@ -122,15 +128,23 @@ private:
     // The chat's state once known, or NotReady when the chat time-out passed without it.
     // `withText`: the chat is ready once its send control shows, else once its composer does.
     ChatLook waitForChat(bool withText);
-    // `thenText`: the message follows, so the chat's send control must come back.
-    Outgoing sendAttachment(const std::string &path, bool thenText);
+    // Sends the file without a caption: its preview's caption box starts with what the message
+    // box held, and is emptied first.
+    Outgoing sendAttachment(const std::string &path);
     Element fileInputOfTodaysMenu();
+    // Once the file went: the message box holds the message again (the preview may have taken
+    // it), and the chat's send control is back.
+    void restoreMessage(const std::string &message);
     // Waits a few seconds for the bubble the message's click made. Throws PageChangedError when
-    // none shows, or none with a status icon the contract knows.
+    // none shows, or none with a status icon the contract knows, and Failed when WhatsApp could
+    // not send it.
     void findBubble(const Outgoing &message);
     // Waits until WhatsApp took each message, each by its own limit; returns the least status the
-    // page showed. Throws TimeoutError when one was not taken in time.
+    // page showed. Throws TimeoutError when one was not taken in time, Failed when WhatsApp could
+    // not send one.
     MessageStatus awaitTaken(const std::vector<Outgoing> &messages);
+    // One look: throws Failed when WhatsApp shows that it could not send one of them.
+    void throwIfFailed(const std::vector<Outgoing> &messages);
     // Clicks the control's element; returns it.
     enum class Click { Opens, Sends };
     Element click(const page::Control &control, Click click);
@@ -143,7 +157,14 @@ private:
     // The same, with a stop check between slices even once something went out to the entry: a
     // wait for WhatsApp's tick after a send click. A stop there leaves the entry maybe sent.
     template <typename Look> bool watchInSlices(double seconds, Look look);
+    // Before any chat opens: a restriction on new chats shown already (the banner above the chat
+    // list) ends the run at its first entry, with nothing opened. Returns whether it did.
+    bool restrictedBeforeAnyChat(SendReport &report, const std::string &first);
     void stopAt(SendReport &report, int index, const std::string &entry, const std::string &failure);
+    // What the operator is told of a dialog the contract does not know, with how to teach it.
+    std::string unknownDialogMessage(const std::string &words) const;
+    // The run ends at the entry WhatsApp could not send to, which is marked failed.
+    void failAt(SendReport &report, int index, const std::string &entry, bool file);
     void tell(int index, SendEvent outcome, const std::string &reason);
     bool stopping() const;
     void throwIfStopping() const;
@@ -161,6 +182,8 @@ private:
     StatusListener statusListener_;
     // Something was sent to the current entry: a stop waits until it has its message too.
     bool committed_ = false;
+    // Its file went and its message is still to go: a stop waits for that too.
+    bool messageOwed_ = false;
     // A click on a send control was issued for the current entry: a failure from here on may
     // come after something went out.
     bool clicked_ = false;

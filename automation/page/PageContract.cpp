@@ -29,17 +29,20 @@ const Field kFields[] = {
     {"composer", "message box", &Contract::composer},
     {"modal", "dialog", &Contract::modal},
     {"modalButton", "dialog's button", &Contract::modalButton},
-    {"modalSpinner", "dialog's busy sign", &Contract::modalSpinner},
+    {"startingChat", "\"Starting chat\" dialog", &Contract::startingChat},
+    {"notOnWhatsAppDialog", "not-on-WhatsApp dialog", &Contract::notOnWhatsAppDialog},
     {"useHere", "\"Use here\" button", &Contract::useHere},
     {"signInCode", "sign-in code", &Contract::signInCode},
     {"chatList", "chat list", &Contract::chatList},
-    {"reachOutTimelock", "reach-out timelock", &Contract::reachOutTimelock},
+    {"reachOutTimelock", "restriction on new chats", &Contract::reachOutTimelock},
+    {"captionBox", "file preview's caption box", &Contract::captionBox},
     {"outgoingMessage", "outgoing message", &Contract::outgoingMessage},
     {"messageText", "message's text", &Contract::messageText},
     {"messagePending", "message's clock", &Contract::messagePending},
     {"messageSent", "message's one tick", &Contract::messageSent},
     {"messageDelivered", "message's two ticks", &Contract::messageDelivered},
     {"messageRead", "message's blue ticks", &Contract::messageRead},
+    {"messageFailed", "message's failed sign", &Contract::messageFailed},
 };
 
 // A problem with one element of a contract file; the caller adds file and line.
@@ -76,17 +79,21 @@ Locator locatorFrom(const json &item)
             if (!value.is_string())
                 throw Invalid("\"contains\" must be a text");
             locator.contains = value.get<std::string>();
-        } else if (key == "texts" || key == "colors") {
+        } else if (key == "texts" || key == "words" || key == "colors") {
             if (!value.is_array())
                 throw Invalid("\"" + key + "\" must be a list of texts");
+            std::vector<std::string> &list = key == "texts" ? locator.texts
+                : key == "words"                            ? locator.words
+                                                            : locator.colors;
             for (const json &text : value) {
-                if (!text.is_string())
-                    throw Invalid("\"" + key + "\" must be a list of texts");
-                (key == "texts" ? locator.texts : locator.colors).push_back(text.get<std::string>());
+                if (!text.is_string() || (key == "words" && text.get<std::string>().empty()))
+                    throw Invalid("\"" + key + "\" must be a list of " + (key == "words" ? "non-empty " : "")
+                                  + "texts");
+                list.push_back(text.get<std::string>());
             }
         } else {
             throw Invalid("a locator has no \"" + key
-                          + "\"; it takes css or className, up, nth, contains, texts, colors");
+                          + "\"; it takes css or className, up, nth, contains, texts, words, colors");
         }
     }
     if (ways != 1)
@@ -122,6 +129,8 @@ std::string Locator::describe() const
         text += " (holding " + quoted(contains) + ")";
     for (size_t i = 0; i < texts.size(); ++i)
         text += (i == 0 ? " (labelled " : " or ") + quoted(texts[i]) + (i + 1 == texts.size() ? ")" : "");
+    for (size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? " (saying " : " or ") + quoted(words[i]) + (i + 1 == words.size() ? ")" : "");
     for (size_t i = 0; i < colors.size(); ++i)
         text += (i == 0 ? " (coloured " : " or ") + colors[i] + (i + 1 == colors.size() ? ")" : "");
     return text;

@@ -15,8 +15,10 @@ enum class By { CssSelector, ClassName };
 
 // One way to find an element. Beyond the selector, a locator may ask for one match only
 // (`nth`), for a match whose text holds `contains` or is one of `texts` (its own text,
-// aria-label or title, so that a label can be given in several languages), for a match drawn
-// in one of `colors` (its computed CSS colour, "rgb(0, 123, 252)"), and name the element to
+// aria-label or title, so that a label can be given in several languages), for a match whose
+// words hold one of `words` (blanks, case and the kind of apostrophe aside; the innermost such
+// match, so that a dialog is known by what it says in any of the languages listed), for a match
+// drawn in one of `colors` (its computed CSS colour, "rgb(0, 123, 252)"), and name the element to
 // click: `up` parents above the match.
 struct Locator {
     Locator() = default;
@@ -32,6 +34,7 @@ struct Locator {
     int nth = -1; // -1: any match
     std::string contains;
     std::vector<std::string> texts;
+    std::vector<std::string> words;
     std::vector<std::string> colors;
 
     // "css span[data-icon='send']", for messages.
@@ -62,11 +65,15 @@ struct Contract {
     Control composer; // the chat's message box: the chat has opened
     Control modal; // the body of a modal dialog
     Control modalButton; // a button, looked for inside the modal
-    Control modalSpinner; // a busy sign, looked for inside the modal ("Starting chat")
+    Control startingChat; // the dialog WhatsApp shows while a new chat starts, by its words
+    Control notOnWhatsAppDialog; // the dialog that says the number is not on WhatsApp, by its words
     Control useHere; // WhatsApp is open in another window
     Control signInCode; // the sign-in QR code
     Control chatList; // present only while signed in
-    Control reachOutTimelock; // WhatsApp lets the account start no new chat for now
+    // WhatsApp lets the account start no new chat for now: its compose bar, its banner above the
+    // chat list, or its modal.
+    Control reachOutTimelock;
+    Control captionBox; // the file preview's caption box
     // The chat's outgoing messages: a row each, in the chat's order, and inside a row its text
     // and the status icon of each state.
     Control outgoingMessage;
@@ -75,6 +82,7 @@ struct Contract {
     Control messageSent; // one tick: WhatsApp's server took it
     Control messageDelivered; // two ticks
     Control messageRead; // two blue ticks
+    Control messageFailed; // WhatsApp could not send it: a red button in place of the status icon
 
     // The status icons of every state, for messages.
     Control statusIcon() const;

@@ -20,6 +20,8 @@ json asArgument(const page::Locator &locator)
         item["contains"] = locator.contains;
     if (!locator.texts.empty())
         item["texts"] = locator.texts;
+    if (!locator.words.empty())
+        item["words"] = locator.words;
     if (!locator.colors.empty())
         item["colors"] = locator.colors;
     return item;
@@ -119,7 +121,8 @@ ChatLook PageElements::waitForChat(double seconds, bool withText)
                            {"useHere", asArgument(contract_.useHere)},
                            {"modal", asArgument(contract_.modal)},
                            {"modalButton", asArgument(contract_.modalButton)},
-                           {"modalSpinner", asArgument(contract_.modalSpinner)},
+                           {"startingChat", asArgument(contract_.startingChat)},
+                           {"notOnWhatsApp", asArgument(contract_.notOnWhatsAppDialog)},
                            {"composer", asArgument(contract_.composer)},
                            {"signInCode", asArgument(contract_.signInCode)},
                            {"chatList", asArgument(contract_.chatList)},
@@ -164,6 +167,31 @@ void PageElements::dismissDialog()
     } catch (const TimeoutError &) {
         // The next address replaces the page, dialog and all.
     }
+}
+
+std::optional<std::string> PageElements::restrictionShown()
+{
+    static const std::string script = std::string(kLocateFunctions) + kRestrictionShownScript;
+    const json words = session_.runScript(script, json::array({asArgument(contract_.reachOutTimelock)}));
+    return words.is_string() ? std::optional<std::string>(words.get<std::string>()) : std::nullopt;
+}
+
+std::optional<std::string> PageElements::caption(bool empty)
+{
+    static const std::string script = std::string(kLocateFunctions) + kCaptionScript;
+    const json text = session_.runScript(script, json::array({asArgument(contract_.captionBox), empty}));
+    return text.is_string() ? std::optional<std::string>(text.get<std::string>()) : std::nullopt;
+}
+
+PageElements::Put PageElements::putMessage(const std::string &message)
+{
+    static const std::string script = std::string(kLocateFunctions) + kPutMessageScript;
+    const json done = session_.runScript(script, json::array({asArgument(contract_.composer), message}));
+    if (done == "held")
+        return Put::Held;
+    if (done == "put")
+        return Put::Put;
+    return done.is_null() ? Put::NoMessageBox : Put::Refused;
 }
 
 void PageElements::quietFileDialogs(bool quiet)

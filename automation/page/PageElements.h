@@ -8,11 +8,11 @@
 
 // How a chat looks after its address was opened.
 enum class ChatState {
-    Ready, // the send control can be clicked
-    NotOnWhatsApp, // a dialog with one button says so; `words` holds what it says
+    Ready, // the send control can be clicked, and no dialog stands in front of it
+    NotOnWhatsApp, // the dialog that says so, known by its words; `words` holds what it says
     SignedOut, // the sign-in code, and no chat list
     OpenElsewhere, // WhatsApp is open in another window: "Use here"
-    Restricted, // the reach-out timelock: WhatsApp lets the account start no new chat for now
+    Restricted, // WhatsApp lets the account start no new chat for now; `words` holds what it says
     NotReady, // none of these yet
 };
 
@@ -56,6 +56,15 @@ public:
     ChatLook waitForChat(double seconds, bool withText = true);
     // Clicks the shown dialog's button, and waits a moment for the dialog to go.
     void dismissDialog();
+    // The words of a restriction on new chats that the page shows outside any chat (the banner
+    // above the chat list), or nullopt.
+    std::optional<std::string> restrictionShown();
+    // What the file preview's caption box holds, after emptying it when `empty`; nullopt when the
+    // preview has no caption box.
+    std::optional<std::string> caption(bool empty);
+    // Makes the open chat's message box hold `message`, putting it there as text when it does not.
+    enum class Put { Held, Put, Refused, NoMessageBox };
+    Put putMessage(const std::string &message);
     // While quiet, the page's own click() on a file input opens no file dialog of the system.
     void quietFileDialogs(bool quiet);
 

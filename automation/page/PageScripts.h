@@ -4,7 +4,7 @@
 // a control with several locators costs one command, not one per locator.
 
 // Functions the other scripts build on. A locator arrives as {css | className, up, nth,
-// contains, texts, colors}; a control as a list of locators, tried in order.
+// contains, texts, words, colors}; a control as a list of locators, tried in order.
 inline constexpr const char *kLocateFunctions = R"JS(
 const shown = (el) => {
     if (!el.isConnected) return false;
@@ -18,6 +18,16 @@ const shown = (el) => {
 };
 const clickable = (el) => shown(el) && !el.matches(':disabled');
 const labelsOf = (el) => [(el.textContent || '').trim(), el.getAttribute('aria-label'), el.getAttribute('title')];
+// Words as a dialog's are compared: blanks as one, any apostrophe as ', case aside.
+const plainWords = (text) => (text || '').replace(/[\u2018\u2019\u02BC]/g, "'").replace(/\s+/g, ' ').trim().toLowerCase();
+// The innermost elements whose words hold one of `words`; none at all when the page does not.
+const saying = (found, words, root) => {
+    const wanted = words.map(plainWords);
+    const all = plainWords((root === document ? document.body : root || document.body || {}).textContent);
+    if (!wanted.some((w) => all.includes(w))) return [];
+    const hits = found.filter((el) => { const own = plainWords(el.textContent); return wanted.some((w) => own.includes(w)); });
+    return hits.filter((el) => !hits.some((other) => other !== el && el.contains(other)));
+};
 const matchesOf = (locator, root) => {
     root = root || document;
     let found = Array.from(locator.className ? root.getElementsByClassName(locator.className)
@@ -26,6 +36,7 @@ const matchesOf = (locator, root) => {
     if (locator.contains) found = found.filter((el) => (el.textContent || '').includes(locator.contains));
     if (locator.texts && locator.texts.length)
         found = found.filter((el) => labelsOf(el).some((text) => text && locator.texts.includes(text.trim())));
+    if (locator.words && locator.words.length) found = saying(found, locator.words, root);
     if (locator.colors && locator.colors.length)
         found = found.filter((el) => locator.colors.includes(getComputedStyle(el).color));
     return found;
@@ -46,6 +57,47 @@ const wordsOf = (el, leaveOut) => {
     let text = el.innerText || el.textContent || '';
     for (const other of leaveOut) text = text.replace(other.innerText || other.textContent || '', ' ');
     return text.replace(/\s+/g, ' ').trim();
+};
+// The text a box shows: an emoji drawn as an image is its alt text, a <br> or a block a line
+// break; a button inside ("Read more") is none of it.
+const shownText = (el) => {
+    let text = '';
+    const walk = (node) => {
+        if (node.nodeType === Node.TEXT_NODE) { text += node.nodeValue; return; }
+        if (node.nodeType !== Node.ELEMENT_NODE) return;
+        if (node.nodeName === 'IMG') { text += node.getAttribute('alt') || ''; return; }
+        if (node.nodeName === 'BR') { text += '\n'; return; }
+        if (node.nodeName === 'BUTTON' || node.getAttribute('role') === 'button') return;
+        const block = node !== el && /^(DIV|P|LI|UL|OL|BLOCKQUOTE|PRE)$/.test(node.nodeName);
+        if (block && text && !text.endsWith('\n')) text += '\n';
+        for (const child of node.childNodes) walk(child);
+        if (block && !text.endsWith('\n')) text += '\n';
+    };
+    walk(el);
+    return text;
+};
+// A text as WhatsApp shows it, for comparing: without its formatting signs, list and quote marks
+// at line starts, and emoji variation marks; blanks of any kind as one.
+const plainText = (text) => text.replace(/\uFE0F/g, '')
+    .split('\n').map((line) => line.replace(/^\s*(?:[-*\u2022]|\d+\.|>)\s+/, '')).join('\n')
+    .replace(/[*_~`]/g, '').replace(/\s+/g, ' ').trim();
+// The buttons of a dialog, by the contract's locators.
+const buttonsIn = (box, modalButton) => {
+    const buttons = [];
+    for (const locator of modalButton)
+        for (const el of matchesOf(locator, box)) if (!buttons.includes(el)) buttons.push(el);
+    return buttons;
+};
+// Where a restriction's words are read from: its dialog, else its bar or banner as a whole.
+const restrictionBox = (el) => {
+    const dialog = el.closest('[role=dialog]');
+    if (dialog) return dialog;
+    let box = el;
+    while (box.parentElement && box.parentElement !== document.body
+           && !box.parentElement.matches('#app, #side, #main, footer, #pane-side')
+           && (box.parentElement.textContent || '').length <= 300)
+        box = box.parentElement;
+    return box;
 };
 )JS";
 
@@ -90,45 +142,92 @@ const finalLook = () => false;
 )JS";
 
 // Argument: the contract's controls for a chat. Resolves the chat's state as soon as it is
-// known: "restricted" (the reach-out timelock, with its dialog's words), "ready" (the send
-// control can be clicked), "notOnWhatsApp" (a dialog with one button, no busy sign, and no
-// message box; its words come along), "openElsewhere" (a "Use here" button), "signedOut" (the
-// sign-in code and no chat list). A dialog with a busy sign is the chat still starting: it is
-// waited out, and its button is never touched. The last look tells of any other dialog that
-// stands in place of the chat, with its words.
+// known, dialogs and restrictions before the send control, so that a control behind a dialog is
+// never ready: "restricted" (WhatsApp lets the account start no new chat: its compose bar, banner
+// or modal, with their words), "openElsewhere" (a "Use here" button), "notOnWhatsApp" (the dialog
+// that says so, known by its words; they come along), "ready" (the send control can be clicked),
+// "signedOut" (the sign-in code and no chat list). "Starting chat" is waited out, and its button
+// never touched; so is any other dialog, of which the last look tells, with its words.
 inline constexpr const char *kAwaitChatCheck = R"JS(
 const [c] = arguments;
-const buttonsOf = (modal) => {
-    const buttons = [];
-    for (const locator of c.modalButton)
-        for (const el of matchesOf(locator, modal.el)) if (!buttons.includes(el)) buttons.push(el);
-    return buttons;
-};
-// A dialog in place of the chat that is neither busy nor known: its words, without its buttons'.
-const otherDialog = (modal) => modal && !firstOf(c.modalSpinner, false, modal.el) && !firstOf(c.composer, false)
-    ? wordsOf(modal.el, buttonsOf(modal)) : null;
 const check = () => {
+    const restriction = firstOf(c.timelock, true);
+    if (restriction) {
+        const box = restrictionBox(restriction.el);
+        return {state: 'restricted', words: wordsOf(box, buttonsIn(box, c.modalButton))};
+    }
+    if (firstOf(c.useHere, true)) return {state: 'openElsewhere'};
     const modal = firstOf(c.modal, true);
-    const starting = modal && firstOf(c.modalSpinner, false, modal.el);
-    if (starting) return null;
-    const timelock = firstOf(c.timelock, true);
-    if (timelock) {
-        const box = timelock.el.closest('[role=dialog]') || (modal ? modal.el : timelock.el);
-        return {state: 'restricted', words: wordsOf(box, buttonsOf({el: box}))};
+    if (modal) {
+        if (firstOf(c.notOnWhatsApp, true) && !firstOf(c.startingChat, true))
+            return {state: 'notOnWhatsApp', words: wordsOf(modal.el, buttonsIn(modal.el, c.modalButton))};
+        return null;
     }
     if (firstOf(c.sendControl, true)) return {state: 'ready'};
-    if (firstOf(c.useHere, true)) return {state: 'openElsewhere'};
-    if (modal) {
-        const buttons = buttonsOf(modal);
-        if (buttons.length === 1 && !firstOf(c.composer, false))
-            return {state: 'notOnWhatsApp', words: wordsOf(modal.el, buttons)};
-    }
     if (firstOf(c.signInCode, false) && !firstOf(c.chatList, false)) return {state: 'signedOut'};
     return null;
 };
-const finalLook = () => ({state: null, composer: firstOf(c.composer, false) !== null,
-                          sendControl: firstOf(c.sendControl, false) !== null,
-                          dialog: otherDialog(firstOf(c.modal, true))});
+const finalLook = () => {
+    const modal = firstOf(c.modal, true);
+    const starting = modal && firstOf(c.startingChat, true);
+    return {state: null, composer: firstOf(c.composer, false) !== null,
+            sendControl: firstOf(c.sendControl, false) !== null,
+            dialog: modal && !starting ? wordsOf(modal.el, buttonsIn(modal.el, c.modalButton)) : null};
+};
+)JS";
+
+// Argument: the restriction control. Returns the words of a restriction shown outside any chat
+// and dialog (the banner above the chat list), or null.
+inline constexpr const char *kRestrictionShownScript = R"JS(
+const [restriction] = arguments;
+for (const locator of restriction)
+    for (const el of matchesOf(locator))
+        if (shown(el) && !el.closest('[role=dialog]') && !el.closest('#main')) return wordsOf(restrictionBox(el), []);
+return null;
+)JS";
+
+// Arguments: the caption box control, and whether to empty it. Returns what the file preview's
+// caption box holds (after emptying it, when asked), or null when the preview has none. It is
+// emptied as the operator would, by selecting all and deleting, so that the page's editor sees it.
+inline constexpr const char *kCaptionScript = R"JS(
+const [control, empty] = arguments;
+const found = firstOf(control, false);
+if (!found) return null;
+const box = found.el;
+if (empty && plainText(shownText(box))) {
+    box.focus();
+    const range = document.createRange();
+    range.selectNodeContents(box);
+    const selection = getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    document.execCommand('delete');
+}
+return shownText(box).trim();
+)JS";
+
+// Arguments: the composer control and a message. Makes the chat's message box hold the message:
+// "held" when it holds it already, "put" once it was put there, as text with its line breaks as
+// line breaks (never Enter, which would send what is there so far), "refused" when the box would
+// not take it, null when there is no message box.
+inline constexpr const char *kPutMessageScript = R"JS(
+const [control, message] = arguments;
+const found = firstOf(control, false);
+if (!found) return null;
+const box = found.el;
+if (plainText(shownText(box)) === plainText(message)) return 'held';
+box.focus();
+const range = document.createRange();
+range.selectNodeContents(box);
+const selection = getSelection();
+selection.removeAllRanges();
+selection.addRange(range);
+if (plainText(shownText(box))) document.execCommand('delete');
+message.split('\n').forEach((line, i) => {
+    if (i > 0) document.execCommand('insertLineBreak');
+    if (line) document.execCommand('insertText', false, line);
+});
+return plainText(shownText(box)) === plainText(message) ? 'put' : 'refused';
 )JS";
 
 // Argument: a control. Returns the element to click for it (a clickable match first, else any
