@@ -10,7 +10,7 @@ namespace {
 
 bool counts(const JournalEntry &entry, const QDate &day)
 {
-    return (entry.mark == EntryMark::Sent || entry.mark == EntryMark::MaybeSent)
+    return (entry.mark == EntryMark::Sent || entry.mark == EntryMark::MaybeSent || entry.mark == EntryMark::Failed)
         && QDateTime::fromString(entry.time, Qt::ISODate).toLocalTime().date() == day;
 }
 

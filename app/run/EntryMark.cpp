@@ -11,6 +11,7 @@ QString markName(EntryMark mark)
     case EntryMark::Skipped: return QStringLiteral("skipped");
     case EntryMark::NotReached: return QStringLiteral("not reached");
     case EntryMark::MaybeSent: return QStringLiteral("maybe sent");
+    case EntryMark::Failed: return QStringLiteral("failed");
     }
     return QString();
 }

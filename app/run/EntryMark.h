@@ -6,10 +6,12 @@
 
 // What the last send run did with an entry.
 // MaybeSent: something went out to it but was not confirmed, so it is not sent again unless
-// the operator chooses so.
-enum class EntryMark { None, Sending, Sent, Skipped, NotReached, MaybeSent };
+// the operator chooses so. Failed: WhatsApp showed that it could not send it; sent again only as
+// the operator chooses, with the skipped ones.
+enum class EntryMark { None, Sending, Sent, Skipped, NotReached, MaybeSent, Failed };
 inline constexpr EntryMark kEntryMarks[] = {EntryMark::None,    EntryMark::Sending,    EntryMark::Sent,
-                                            EntryMark::Skipped, EntryMark::NotReached, EntryMark::MaybeSent};
+                                            EntryMark::Skipped, EntryMark::NotReached, EntryMark::MaybeSent,
+                                            EntryMark::Failed};
 
 // The mark's name in the journal and in the run report: "sent", "maybe sent", ...
 QString markName(EntryMark mark);

@@ -15,6 +15,7 @@ QStyle::StandardPixmap iconOf(EntryMark mark)
     case EntryMark::Skipped: return QStyle::SP_MessageBoxWarning;
     case EntryMark::NotReached: return QStyle::SP_MediaPause;
     case EntryMark::MaybeSent: return QStyle::SP_MessageBoxQuestion;
+    case EntryMark::Failed: return QStyle::SP_MessageBoxCritical;
     }
     return QStyle::SP_CustomBase;
 }
@@ -39,6 +40,7 @@ QString EntryMarks::words(EntryMark mark)
     case EntryMark::NotReached: return QCoreApplication::translate("Form", "Not reached: the run ended before it");
     case EntryMark::MaybeSent:
         return QCoreApplication::translate("Form", "Maybe sent: something went out to it, but was not confirmed");
+    case EntryMark::Failed: return QCoreApplication::translate("Form", "Failed: WhatsApp could not send it");
     case EntryMark::None: break;
     }
     return QString();

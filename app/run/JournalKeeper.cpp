@@ -37,9 +37,10 @@ EntryMark strongerOf(EntryMark a, EntryMark b)
 {
     const auto rank = [](EntryMark mark) {
         switch (mark) {
-        case EntryMark::Sent: return 5;
-        case EntryMark::MaybeSent: return 4;
-        case EntryMark::Sending: return 3;
+        case EntryMark::Sent: return 6;
+        case EntryMark::MaybeSent: return 5;
+        case EntryMark::Sending: return 4;
+        case EntryMark::Failed: return 3;
         case EntryMark::Skipped: return 2;
         case EntryMark::NotReached: return 1;
         case EntryMark::None: break;

@@ -18,6 +18,7 @@ EntryMark markFor(SendEvent event)
     case SendEvent::Sent: return EntryMark::Sent;
     case SendEvent::Skipped: return EntryMark::Skipped;
     case SendEvent::MaybeSent: return EntryMark::MaybeSent;
+    case SendEvent::Failed: return EntryMark::Failed;
     }
     return EntryMark::None;
 }
@@ -180,7 +181,8 @@ QList<int> RunController::allRows() const
 void RunController::record(int index, SendEvent event, const std::string &reason)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (event == SendEvent::Sent || event == SendEvent::MaybeSent)
+    // A message WhatsApp could not send was tried all the same: it counts against the day.
+    if (event == SendEvent::Sent || event == SendEvent::MaybeSent || event == SendEvent::Failed)
         daily_->countSent(now);
     // In the history before anything can go out, confirmed once it went: a crash at any moment
     // leaves the number there.
@@ -241,8 +243,8 @@ void RunController::runFinished(const SendReport &report, const QString &failure
     const bool finished = failure.isEmpty() && !report.stoppedAt && !journal_.failed();
     if (failure.isEmpty()) {
         if (report.stoppedAt)
-            for (int index = *report.stoppedAt + (report.stoppedEntryMaybeSent ? 1 : 0); index < runRows_.size();
-                 ++index)
+            for (int index = *report.stoppedAt + (report.stoppedEntryMaybeSent || report.stoppedEntryFailed ? 1 : 0);
+                 index < runRows_.size(); ++index)
                 list_.setMark(runRows_[index], EntryMark::NotReached);
         // A run this side stopped was not stopped by the operator: the report says why.
         SendReport told = report;

@@ -11,6 +11,7 @@ SendPlan::SendPlan(const QVector<EntryMark> &marks)
         case EntryMark::NotReached: notReached_ << row; break;
         case EntryMark::Sent: ++sent_; break;
         case EntryMark::Skipped: skipped_ << row; break;
+        case EntryMark::Failed: failed_ << row; break;
         // An entry left "sending" was in flight when its run ended unseen: it may have got something.
         case EntryMark::Sending:
         case EntryMark::MaybeSent: ++maybeSent_; break;
@@ -24,7 +25,7 @@ QList<int> SendPlan::rows(Choice choice) const
     switch (choice) {
     case Choice::Continue: return notReached_;
     case Choice::RetrySkipped: {
-        QList<int> rows = notReached_ + skipped_;
+        QList<int> rows = notReached_ + skipped_ + failed_;
         std::sort(rows.begin(), rows.end());
         return rows;
     }

@@ -7,7 +7,7 @@
 
 // Which entries the next send run goes to, from the marks the earlier runs left. An entry
 // that got the message, or may have got something, goes again only when the operator starts
-// over; a skipped one only when the operator asks for it.
+// over; a skipped one, or one WhatsApp could not send to, only when the operator asks for it.
 class SendPlan {
 public:
     // What the operator chose to send, when asked.
@@ -21,6 +21,7 @@ public:
 
     int sent() const { return sent_; }
     int skipped() const { return int(skipped_.size()); }
+    int failed() const { return int(failed_.size()); }
     int maybeSent() const { return maybeSent_; }
     // Entries no run has reached yet, new ones included.
     int notReached() const { return int(notReached_.size()); }
@@ -35,5 +36,6 @@ private:
     int sent_ = 0;
     int maybeSent_ = 0;
     QList<int> skipped_;
+    QList<int> failed_;
     QList<int> notReached_;
 };

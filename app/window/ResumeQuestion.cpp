@@ -11,6 +11,7 @@ ResumeQuestion::Answer ResumeQuestion::ask(QWidget *parent, const SendPlan &plan
 {
     const int notReached = plan.notReached();
     const int skipped = plan.skipped();
+    const int failed = plan.failed();
     const int sent = plan.sent();
     const int maybeSent = plan.maybeSent();
     if (nextAnswer_) {
@@ -19,7 +20,7 @@ ResumeQuestion::Answer ResumeQuestion::ask(QWidget *parent, const SendPlan &plan
         return answer;
     }
     QString text = formText("Earlier sends reached %1 of these numbers: %2 sent, %3 skipped, %4 not reached.")
-                       .arg(sent + skipped + maybeSent)
+                       .arg(sent + skipped + maybeSent + failed)
                        .arg(sent)
                        .arg(skipped)
                        .arg(notReached);
@@ -28,15 +29,20 @@ ResumeQuestion::Answer ResumeQuestion::ask(QWidget *parent, const SendPlan &plan
             + formText("%1 may have got the file or the message already (marked maybe sent); they get it again only "
                        "on start over.")
                   .arg(maybeSent);
+    if (failed > 0)
+        text += QLatin1Char('\n')
+            + formText("WhatsApp could not send to %1 (marked failed); they are tried again with the skipped ones.")
+                  .arg(failed);
     QMessageBox box(QMessageBox::Question, formText("Quenvara"), text, QMessageBox::NoButton, parent);
     QPushButton *resume = notReached > 0
         ? box.addButton(formText("Continue with the %1 not reached").arg(notReached), QMessageBox::AcceptRole)
         : nullptr;
-    QPushButton *retry = skipped > 0 ? box.addButton((notReached > 0 ? formText("Continue, and retry the %1 skipped")
-                                                                     : formText("Retry the %1 skipped"))
-                                                         .arg(skipped),
-                                                     QMessageBox::AcceptRole)
-                                     : nullptr;
+    const int retried = skipped + failed;
+    const QString retryText = failed == 0
+        ? (notReached > 0 ? formText("Continue, and retry the %1 skipped") : formText("Retry the %1 skipped"))
+        : (notReached > 0 ? formText("Continue, and retry the %1 skipped or failed")
+                          : formText("Retry the %1 skipped or failed"));
+    QPushButton *retry = retried > 0 ? box.addButton(retryText.arg(retried), QMessageBox::AcceptRole) : nullptr;
     QPushButton *again = box.addButton(formText("Start over with all"), QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(resume ? resume : retry ? retry : cancel);

@@ -27,6 +27,8 @@ QString stopText(const SendReport &report, const EntryDescription &describe)
     if (report.stoppedEntryMaybeSent)
         text += formText("It may have got the file or the message (marked maybe sent); the entries after it were not "
                          "processed.");
+    else if (report.stoppedEntryFailed)
+        text += formText("It is marked failed; the entries after it were not processed.");
     else if (report.stoppedByOperator() || report.stoppedAtLimit)
         text += formText("It and the entries after it were not processed.");
     else
