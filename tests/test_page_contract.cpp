@@ -97,8 +97,16 @@ private slots:
         const page::Contract changed = page::withOverride(page::builtInContract(), R"json({
               "about": "for the 2027 page",
               "sendControl": [{"css": "b.send", "up": 2, "texts": ["Send", "Kirim"]}],
-              "messageRead": [{"css": "i.tick", "colors": ["rgb(0, 123, 252)"]}]})json",
+              "messageRead": [{"css": "i.tick", "colors": ["rgb(0, 123, 252)"]}],
+              "notOnWhatsAppDialog": [{"css": "div[role='dialog']",
+                                       "words": ["Phone number shared via url is invalid", "URL inv\u00e1lido"]}]})json",
                                                           "page-contract.json");
+        // A dialog in another language is taught by its words.
+        QCOMPARE(changed.notOnWhatsAppDialog.locators[0].words,
+                 (std::vector<std::string>{"Phone number shared via url is invalid", "URL inv\u00e1lido"}));
+        QCOMPARE(changed.notOnWhatsAppDialog.locators[0].describe(),
+                 std::string("css div[role='dialog'] (saying \"Phone number shared via url is invalid\" or \"URL "
+                             "inv\u00e1lido\")"));
         QCOMPARE(changed.messageRead.locators[0].colors, std::vector<std::string>{"rgb(0, 123, 252)"});
         QCOMPARE(changed.messageRead.locators[0].describe(), std::string("css i.tick (coloured rgb(0, 123, 252))"));
         QCOMPARE(changed.sendControl.locators.size(), size_t(1));
@@ -127,8 +135,11 @@ private slots:
             << "f.json, line 1: \"sendControl\": a locator needs exactly one of \"css\" and \"className\"";
         QTest::addRow("both") << "{\"sendControl\": [{\"css\": \"a\", \"className\": \"b\"}]}"
             << "f.json, line 1: \"sendControl\": a locator needs exactly one of \"css\" and \"className\"";
+        QTest::addRow("an empty word, which every dialog would say")
+            << "{\"notOnWhatsAppDialog\": [{\"css\": \"a\", \"words\": [\"\"]}]}"
+            << "f.json, line 1: \"notOnWhatsAppDialog\": \"words\" must be a list of non-empty texts";
         QTest::addRow("a misspelt key") << "{\"sendControl\": [{\"css\": \"a\", \"upp\": 1}]}"
-            << "f.json, line 1: \"sendControl\": a locator has no \"upp\"; it takes css or className, up, nth, contains, texts, colors";
+            << "f.json, line 1: \"sendControl\": a locator has no \"upp\"; it takes css or className, up, nth, contains, texts, words, colors";
         QTest::addRow("colours that are not texts") << "{\"messageRead\": [{\"css\": \"a\", \"colors\": [5]}]}"
             << "f.json, line 1: \"messageRead\": \"colors\" must be a list of texts";
         QTest::addRow("a negative up") << "{\"sendControl\": [{\"css\": \"a\", \"up\": -1}]}"

@@ -32,7 +32,7 @@ namespace {
 const char *const kUnknownPageContract = R"({
   "sendControl": [{"css": "span[data-icon='paper-plane-2027']", "up": 1}],
   "attachControl": [{"css": "span[data-icon='paperclip-2027']", "up": 1}],
-  "documentItem": [{"css": "li span[data-icon='file-2027']", "up": 1}],
+  "documentItem": [{"css": "#attach-menu span[data-icon='file-2027']", "up": 1}],
   "attachmentSendControl": [{"css": "#preview span[data-icon='paper-plane-2027']", "up": 1}]
 })";
 
@@ -98,6 +98,15 @@ bool fileDialogOpen()
     return !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// Short pauses, so that a run takes a fraction of a second per number.
+Pacing testPacing()
+{
+    Pacing pacing;
+    pacing.pauseMinSeconds = 0.05;
+    pacing.pauseMaxSeconds = 0.1;
+    return pacing;
+}
+
 } // namespace
 
 class TestPageStates : public QObject {
@@ -145,8 +154,7 @@ private slots:
         settings.baseAddress = web.baseAddress();
         settings.chatTimeout = 2.0;
         settings.controlTimeout = 3.0;
-        settings.pacing.pauseMinSeconds = 0.05;
-        settings.pacing.pauseMaxSeconds = 0.1;
+        settings.pacing = testPacing();
         settings.settleSeconds = 0.05;
         session = std::make_unique<BrowserSession>(browserArguments(profileArgumentFor(profile.path().toStdString())),
                                                    web.baseAddress(), installedDriver());
@@ -159,7 +167,12 @@ private slots:
     void init()
     {
         web.clear();
+        // A run first looks at the page it finds: the last row's is none of this one's.
+        session->navigate(web.baseAddress());
+        web.clearLog();
         settings.contract = page::builtInContract();
+        settings.pacing = testPacing();
+        settings.controlTimeout = 3.0;
         settings.takenTimeout = Settings().takenTimeout;
         settings.uploadBytesPerSecond = Settings().uploadBytesPerSecond;
     }
@@ -270,20 +283,20 @@ private slots:
         elsewhere.openElsewhere = true;
         Chat indonesianNot = notOnWhatsApp();
         indonesianNot.indonesian = true;
-        const QString notOn = QString::fromUtf8("not on WhatsApp: The number +%1 isn\u2019t on WhatsApp.");
+        const QString notOn = QStringLiteral("not on WhatsApp: Phone number shared via url is invalid.");
         QTest::addRow("not on WhatsApp: skipped with the page's words, its dialog dismissed")
             << QList<Chat>{notOnWhatsApp(), Chat{}}
             << QStringList{"dismissed 6281", "message 6282"}
-            << QStringList{"6281: " + notOn.arg("6281")} << -1 << "";
+            << QStringList{"6281: " + notOn} << -1 << "";
         QTest::addRow("the same in Indonesian")
             << QList<Chat>{indonesianNot, Chat{}}
             << QStringList{"dismissed 6281", "message 6282"}
-            << QStringList{"6281: not on WhatsApp: Nomor +6281 tidak terdaftar di WhatsApp."} << -1 << "";
+            << QStringList{"6281: not on WhatsApp: Nomor telepon yang dibagikan melalui URL tidak valid."} << -1 << "";
         QTest::addRow("starting chat, then ready: sent, its Cancel never clicked")
             << QList<Chat>{starting} << QStringList{"message 6281"} << QStringList{} << -1 << "";
         QTest::addRow("starting chat, then not on WhatsApp")
             << QList<Chat>{startingThenNot} << QStringList{"dismissed 6281"}
-            << QStringList{"6281: " + notOn.arg("6281")} << -1 << "";
+            << QStringList{"6281: " + notOn} << -1 << "";
         QTest::addRow("signed out in the middle: the run stops there")
             << QList<Chat>{Chat{}, signedOut, Chat{}} << QStringList{"message 6281"} << QStringList{} << 1
             << "WhatsApp Web is signed out in the browser";
@@ -296,7 +309,7 @@ private slots:
         QTest::addRow("two in a row, then a sent one: the count starts again")
             << QList<Chat>{notOnWhatsApp(), notOnWhatsApp(), Chat{}, notOnWhatsApp(), Chat{}}
             << QStringList{"dismissed 6281", "dismissed 6282", "message 6283", "dismissed 6284", "message 6285"}
-            << QStringList{"6281: " + notOn.arg("6281"), "6282: " + notOn.arg("6282"), "6284: " + notOn.arg("6284")}
+            << QStringList{"6281: " + notOn, "6282: " + notOn, "6284: " + notOn}
             << -1 << "";
         // clang-format on
     }
@@ -527,27 +540,39 @@ private slots:
         }
     }
 
-    // The reach-out timelock, or any dialog no one has described, in place of a new chat stops
-    // the run there, before any click: WhatsApp would say the same of every number after it.
+    // A restriction on new chats, in any of its forms, or any dialog the contract does not know,
+    // in place of a new chat stops the run there with nothing clicked: WhatsApp would say the
+    // same of every number after it. Dialogs are known by their words, so a one-button dialog in
+    // a language the contract does not know is no skip either.
     void restrictionsStopTheRun_data()
     {
         // clang-format off
         QTest::addColumn<Chat>("chat");
         QTest::addColumn<QStringList>("failure"); // parts of it
-        Chat timelock;
-        timelock.timelock = true;
-        Chat indonesian = timelock;
-        indonesian.indonesian = true;
-        Chat unknown;
-        unknown.unknownDialog = true;
-        QTest::addRow("the reach-out timelock") << timelock << QStringList{
-            "WhatsApp does not let this account start new chats for now: 23 h 59 min left.",
-            QString::fromUtf8("WhatsApp says: \"You can\u2019t start new chats right now This account")};
-        QTest::addRow("the same in Indonesian") << indonesian << QStringList{
-            "WhatsApp does not let this account start new chats for now: 23 h 59 min left.", "Coba lagi dalam 23:59"};
-        QTest::addRow("a dialog no one has described") << unknown << QStringList{
-            "WhatsApp showed a dialog in place of the chat",
-            QString::fromUtf8("\"You\u2019ve reached your limit of new chats for this month.\"")};
+        using Restriction = FakeWebClient::Restriction;
+        const QString restricted = QStringLiteral("WhatsApp does not let this account start new chats for now");
+        Chat bar, banner, modal, indonesianModal, capped, unknown;
+        bar.restriction = Restriction::ComposeBar;
+        banner.restriction = Restriction::Banner;
+        modal.restriction = indonesianModal.restriction = Restriction::Modal;
+        indonesianModal.indonesian = true;
+        capped.dialog = "You've reached your monthly limit of new chat messages. Try again later.";
+        unknown.notOnWhatsApp = true;
+        unknown.notOnWhatsAppText = "O n\u00famero de telefone compartilhado por URL \u00e9 inv\u00e1lido.";
+        QTest::addRow("the compose bar in place of the message box") << bar << QStringList{
+            restricted + ".", "WhatsApp says: \"Your account on linked devices is restricted. You can't start new chats"};
+        QTest::addRow("the banner above the chat list, the chat ready behind it") << banner << QStringList{
+            restricted + ".", "WhatsApp says: \"Your WhatsApp Web is restricted You can't start new chats right now.\""};
+        QTest::addRow("the modal, its title without a test id") << modal << QStringList{
+            restricted + ": 23 h 59 min left.", "WhatsApp Web is restricted for your account right now"};
+        QTest::addRow("the modal in words the contract does not know: its countdown names it") << indonesianModal
+            << QStringList{restricted + ": 23 h 59 min left.", "WhatsApp Web dibatasi untuk akun Anda"};
+        QTest::addRow("the monthly cap on new chats") << capped << QStringList{
+            restricted + ".", "monthly limit of new chat messages"};
+        QTest::addRow("a one-button dialog in a language the contract does not know") << unknown << QStringList{
+            "WhatsApp showed a dialog in place of the chat, so nothing was clicked",
+            QString::fromUtf8("WhatsApp says: \"O n\u00famero de telefone compartilhado por URL \u00e9 inv\u00e1lido.\""),
+            "\"notOnWhatsAppDialog\" in a page-contract.json"};
         // clang-format on
     }
 
@@ -563,9 +588,240 @@ private slots:
         QVERIFY(report.skipped.empty());
         for (const QString &part : failure)
             QVERIFY2(QString::fromStdString(report.failure).contains(part), report.failure.c_str());
-        QVERIFY(chatOpenedAt(web, "6281"));
+        QCOMPARE(chatsOpened(web), QStringList{"6281"});
+        QCOMPARE(logOf(web), QStringList{}); // not a click: no dialog's button, no "Show details"
+    }
+
+    // The banner shown already when the run starts: no chat is opened at all.
+    void aRestrictionShownBeforeTheRunOpensNoChat()
+    {
+        web.setPage(Page::Today);
+        Chat banner;
+        banner.restriction = FakeWebClient::Restriction::Banner;
+        banner.readyAfterMs = -1;
+        web.setChat("6280", banner);
+        session->navigate(web.baseAddress() + "/send?phone=6280&text=");
+        web.clearLog();
+        const SendReport report = run({"6281", "6282"});
+        QCOMPARE(report.stoppedAt.value_or(-1), 0);
+        QVERIFY2(report.failure.find("WhatsApp does not let this account start new chats for now") != std::string::npos,
+                 report.failure.c_str());
+        QCOMPARE(chatsOpened(web), QStringList{});
+        QCOMPARE(logOf(web), QStringList{});
+    }
+
+    // The file's preview starts its caption with what the message box holds, and then keeps or
+    // empties that box: either way the file goes without a caption, and the text once, after it.
+    void theFileAndItsTextWhateverThePreviewDoes_data()
+    {
+        QTest::addColumn<bool>("emptied");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("taken"); // "file name: caption" or "message: text", in order
+        const QString text = QStringLiteral("Halo Budi,\nkatalog terlampir.");
+        const QStringList both{"file katalog.pdf: ", "message: " + text};
+        QTest::addRow("the message box kept, a file with text") << false << text << both;
+        QTest::addRow("the message box emptied, a file with text") << true << text << both;
+        QTest::addRow("the message box kept, the file alone")
+            << false << QString() << QStringList{"file katalog.pdf: "};
+        QTest::addRow("the message box emptied, the file alone")
+            << true << QString() << QStringList{"file katalog.pdf: "};
+    }
+
+    void theFileAndItsTextWhateverThePreviewDoes()
+    {
+        QFETCH(bool, emptied);
+        QFETCH(QString, message);
+        web.setPage(Page::Today);
+        Chat chat;
+        chat.composerEmptied = emptied;
+        web.setDefaultChat(chat);
+        const SendReport report = run({"6281", "6282"}, true, -1, message.toStdString());
+        QVERIFY2(!report.stoppedAt, report.failure.c_str());
+        QCOMPARE(report.sent, 2);
+        QFETCH(QStringList, taken);
+        for (const char *phone : {"6281", "6282"}) {
+            QStringList got;
+            for (const auto &event : web.taken())
+                if (event.phone == phone)
+                    got << QString::fromStdString(event.fileName.empty()
+                                                      ? "message: " + event.text
+                                                      : "file " + event.fileName + ": " + event.text);
+            QCOMPARE(got, taken);
+        }
+        QCOMPARE(web.events("file dialog").size(), size_t(0));
+    }
+
+    // A message WhatsApp could not send is known at once by its red sign: the entry is failed, the
+    // run stops, the next chat is never opened, and nothing is clicked or sent again. WhatsApp's
+    // own limit is long here: a run that waited for it would run into the test's time-out.
+    void aFailedMessageStopsTheRun_data()
+    {
+        QTest::addColumn<bool>("indonesian"); // the red button's words are not in the contract
+        QTest::addColumn<bool>("withFile");
+        QTest::addRow("known by its words") << false << false;
+        QTest::addRow("known as a button where the status icon was") << true << false;
+        // Its bubble showed the clock, and then the failed sign during the pause before the text.
+        QTest::addRow("the file failed: its text does not follow") << false << true;
+    }
+
+    void aFailedMessageStopsTheRun()
+    {
+        QFETCH(bool, indonesian);
+        QFETCH(bool, withFile);
+        web.setPage(Page::Today);
+        Chat failing;
+        failing.indonesian = indonesian;
+        failing.failAfterMs = 300;
+        web.setChat("6281", failing);
+        settings.takenTimeout = 600;
+        settings.pacing.pauseMinSeconds = settings.pacing.pauseMaxSeconds = 1;
+        std::ostringstream out;
+        MessageSender sendRun(*session, settings, out);
+        QStringList told;
+        sendRun.setListener([&](int index, SendEvent outcome, const std::string &reason) {
+            if (outcome == SendEvent::Failed || outcome == SendEvent::MaybeSent || outcome == SendEvent::Sent)
+                told << QStringLiteral("%1 %2").arg(index).arg(QString::fromStdString(reason));
+        });
+        const SendReport report = sendRun.run(
+            {"6281", "6282"}, "Halo", withFile ? std::optional<std::string>(attachment.toStdString()) : std::nullopt);
+        QCOMPARE(report.stoppedAt.value_or(-1), 0);
+        QVERIFY(report.stoppedEntryFailed);
+        QVERIFY(!report.stoppedEntryMaybeSent);
+        QVERIFY2(report.failure.find("WhatsApp could not send " + std::string(withFile ? "its file" : "its message")
+                                     + " to 6281")
+                     != std::string::npos,
+                 report.failure.c_str());
+        QCOMPARE(
+            told,
+            QStringList{withFile ? "0 WhatsApp could not send its file" : "0 WhatsApp could not send its message"});
         QVERIFY(!chatOpenedAt(web, "6282"));
-        QCOMPARE(logOf(web), QStringList{}); // not a click, the dialog's included
+        QCOMPARE(web.events("message").size(), size_t(withFile ? 0 : 1));
+        QCOMPARE(web.events("failure details").size(), size_t(0));
+    }
+
+    // A chat that never opens is not taken for ready by the chat list's search box, a message box
+    // of its own: it is skipped as not ready, not taken for a changed page.
+    void aChatThatNeverOpensIsNotReady_data()
+    {
+        QTest::addColumn<bool>("withText");
+        QTest::addRow("with text") << true;
+        QTest::addRow("the file alone: ready would be its message box") << false;
+    }
+
+    void aChatThatNeverOpensIsNotReady()
+    {
+        QFETCH(bool, withText);
+        web.setPage(Page::Today);
+        web.setChat("6281", Chat{-1});
+        const SendReport report = run({"6281", "6282"}, !withText, -1, withText ? "Halo" : "");
+        QVERIFY2(!report.stoppedAt, report.failure.c_str());
+        QCOMPARE(reasonsOf(report), QStringList{"6281: not ready within 2 s"});
+        QCOMPARE(report.sent, 1);
+    }
+
+    // The bubble of a message is found however WhatsApp draws its text: formatted, its emoji as
+    // images, a link's preview above it, a long one cut short with "Read more"; and a file by its
+    // shortened name.
+    void bubblesAsWhatsAppDrawsThem_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("fileName"); // empty: no file
+        QTest::addRow("formatting") << QString::fromUtf8(
+            "*Promo* _akhir_ ~tahun~ ```KODE42```\n- satu\n- dua\n1. pertama\n2. kedua\n> kutipan")
+                                    << QString();
+        QTest::addRow("emoji drawn as images")
+            << QString::fromUtf8("Halo \U0001F600 terima kasih \u2764\uFE0F") << QString();
+        QTest::addRow("a link with its preview")
+            << QStringLiteral("Katalog: https://toko.example/katalog baru") << QString();
+        QTest::addRow("a long text with Read more")
+            << QStringLiteral("Selamat pagi. ").repeated(40).trimmed() << QString();
+        QTest::addRow("a long file name, shortened")
+            << QStringLiteral("Halo") << QStringLiteral("Laporan penjualan bulan Desember 2026 final.pdf");
+    }
+
+    void bubblesAsWhatsAppDrawsThem()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, fileName);
+        web.setPage(Page::Today);
+        const QString before = attachment;
+        if (!fileName.isEmpty()) {
+            attachment = files.filePath(fileName);
+            QFile file(attachment);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("laporan");
+        }
+        const SendReport report = run({"6281"}, !fileName.isEmpty(), -1, message.toStdString());
+        attachment = before;
+        QVERIFY2(!report.stoppedAt, report.failure.c_str());
+        QCOMPARE(report.sent, 1);
+    }
+
+    // Every wait ends soon after a stop, today's wait for the file input that the attach menu's
+    // Document item makes among them: here none ever comes, and the wait's limit is ten minutes.
+    void aStopEndsTheWaitForTheFileInput()
+    {
+        web.setPage(Page::Today);
+        Chat noInput;
+        noInput.menuMakesNoInput = true;
+        web.setDefaultChat(noInput);
+        settings.controlTimeout = 600;
+        std::ostringstream out;
+        std::atomic<bool> stop{false};
+        MessageSender sendRun(*session, settings, out);
+        sendRun.setStopFlag(&stop);
+        std::atomic<bool> ended{false};
+        std::thread stopper([&] {
+            while (!ended && web.events("menu item").empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stop = true;
+        });
+        const SendReport report = sendRun.run({"6281", "6282"}, "Halo",
+                                              std::optional<std::string>(attachment.toStdString()));
+        ended = true;
+        stopper.join();
+        QVERIFY2(report.stoppedByOperator(), report.failure.c_str());
+        QCOMPARE(report.stoppedAt.value_or(-1), 0);
+        QVERIFY(!report.stoppedEntryMaybeSent);
+        QCOMPARE(logOf(web), QStringList{"menu item 6281"});
+    }
+
+    // A stop right after the file's send click: the entry still gets its text, then the run ends
+    // before the next chat.
+    void aStopAfterTheFileStillSendsTheText_data()
+    {
+        QTest::addColumn<bool>("emptied");
+        QTest::addRow("the message box kept") << false;
+        QTest::addRow("the message box emptied") << true;
+    }
+
+    void aStopAfterTheFileStillSendsTheText()
+    {
+        QFETCH(bool, emptied);
+        web.setPage(Page::Today);
+        Chat chat;
+        chat.composerEmptied = emptied;
+        chat.takenAfterMs = 500;
+        web.setDefaultChat(chat);
+        std::ostringstream out;
+        std::atomic<bool> stop{false};
+        MessageSender sendRun(*session, settings, out);
+        sendRun.setStopFlag(&stop);
+        std::atomic<bool> ended{false};
+        std::thread stopper([&] {
+            while (!ended && web.events("file").empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stop = true;
+        });
+        const SendReport report = sendRun.run({"6281", "6282"}, "Halo, katalognya",
+                                              std::optional<std::string>(attachment.toStdString()));
+        ended = true;
+        stopper.join();
+        QVERIFY(report.stoppedByOperator());
+        QCOMPARE(report.stoppedAt.value_or(-1), report.stoppedEntryMaybeSent ? 0 : 1);
+        QCOMPARE(logOf(web), (QStringList{"file 6281", "message 6281"}));
+        QCOMPARE(QString::fromStdString(web.events("message").front().text), QStringLiteral("Halo, katalognya"));
+        QVERIFY(!chatOpenedAt(web, "6282"));
     }
 
     // A page whose outgoing messages, or their ticks, no locator reads is a changed page: the run

@@ -149,7 +149,7 @@ private slots:
         for (const auto &event : web.events("file")) {
             QCOMPARE(QString::fromStdString(event.fileName), QString::fromUtf8("price list ë.bin"));
             QCOMPARE(QByteArray::fromStdString(event.fileBytes), bytes);
-            QCOMPARE(event.text, std::string("Hello"));
+            QCOMPARE(event.text, std::string()); // no caption: the message goes as its own
         }
     }
 

@@ -9,6 +9,8 @@
 
 #include <sstream>
 
+Q_DECLARE_METATYPE(FakeWebClient::Page)
+
 // A send run of the Windows build through whatever chromedriver.exe it finds (under Wine: the
 // Linux driver and browser) against the fake web client. QUENVARA_TEST_PROFILE names the
 // browser's profile folder, for a browser that cannot read this program's own paths.
@@ -56,9 +58,22 @@ private slots:
     }
 
     // The file is named by a path the browser can open: under Wine a Unix path, which the
-    // Windows side reads through Wine's drive Z:.
+    // Windows side reads through Wine's drive Z:. On today's page its preview starts the caption
+    // with the message box's text, and keeps or empties that box: the file goes without a
+    // caption, the text once after it.
+    void fileGoesFirst_data()
+    {
+        QTest::addColumn<FakeWebClient::Page>("page");
+        QTest::addColumn<bool>("emptied");
+        QTest::addRow("classic") << FakeWebClient::Page::Classic << false;
+        QTest::addRow("today, the message box kept") << FakeWebClient::Page::Today << false;
+        QTest::addRow("today, the message box emptied") << FakeWebClient::Page::Today << true;
+    }
+
     void fileGoesFirst()
     {
+        QFETCH(FakeWebClient::Page, page);
+        QFETCH(bool, emptied);
         const QByteArray folder = qgetenv("QUENVARA_TEST_FILES");
         if (folder.isEmpty())
             QSKIP("QUENVARA_TEST_FILES names no folder that both sides can read");
@@ -72,17 +87,51 @@ private slots:
         file.close();
 
         web.clear();
+        web.setPage(page);
+        FakeWebClient::Chat chat;
+        chat.composerEmptied = emptied;
+        web.setDefaultChat(chat);
         std::ostringstream out;
         MessageSender run(*session, settings, out);
-        const SendReport report = run.run({"6281", "6282"}, "See the list", path);
+        const SendReport report = run.run({"6281", "6282"}, "See the list\nZo\u00eb", path);
         QCOMPARE(report.sent, 2);
         QStringList order;
         for (const auto &event : web.events())
             if (event.kind == "file" || event.kind == "message")
-                order << QString::fromStdString(event.kind + " " + event.phone);
-        QCOMPARE(order, (QStringList{"file 6281", "message 6281", "file 6282", "message 6282"}));
+                order << QString::fromStdString(event.kind + " " + event.phone + ": " + event.text);
+        const QString text = QString::fromUtf8("See the list\nZo\u00eb");
+        QCOMPARE(order, (QStringList{"file 6281: ", "message 6281: " + text, "file 6282: ", "message 6282: " + text}));
         for (const auto &event : web.events("file"))
             QCOMPARE(QByteArray::fromStdString(event.fileBytes), bytes);
+    }
+
+    // What stands in place of a chat is read by its words: the restriction's modal stops the run
+    // with nothing clicked; a message WhatsApp could not send stops it at once, marked failed.
+    void theRunStopsAtWhatThePageSays()
+    {
+        web.clear();
+        web.setPage(FakeWebClient::Page::Today);
+        FakeWebClient::Chat restricted;
+        restricted.restriction = FakeWebClient::Restriction::Modal;
+        web.setChat("6281", restricted);
+        std::ostringstream out;
+        MessageSender run(*session, settings, out);
+        SendReport report = run.run({"6281", "6282"}, "Hello", std::nullopt);
+        QCOMPARE(report.stoppedAt.value_or(-1), 0);
+        QVERIFY2(report.failure.find("start new chats for now: 23 h 59 min left") != std::string::npos,
+                 report.failure.c_str());
+        QVERIFY(web.events().empty()); // nothing clicked
+
+        web.clear();
+        web.setPage(FakeWebClient::Page::Today);
+        FakeWebClient::Chat failing;
+        failing.failAfterMs = 100;
+        web.setChat("6281", failing);
+        session->navigate(web.baseAddress());
+        report = run.run({"6281", "6282"}, "Hello", std::nullopt);
+        QCOMPARE(report.stoppedAt.value_or(-1), 0);
+        QVERIFY(report.stoppedEntryFailed);
+        QCOMPARE(phonesOf(web.events("message")), QStringList{"6281"});
     }
 };
 
