@@ -104,7 +104,8 @@ private slots:
             QVERIFY(QString::fromLatin1(error.what()).contains(QStringLiteral("only supports Chrome version")));
         }
         qputenv("PATH", oldPath);
-        QVERIFY(waitUntilGone(QStringLiteral(FAKE_CHROMEDRIVER)).isEmpty());
+        // The refused driver ran from the folder's link: nothing started from there is left.
+        QTRY_VERIFY(descendants(folder.path()).isEmpty());
 
         std::ifstream file(log.toStdString());
         const auto request = nlohmann::json::parse(file);

@@ -6,9 +6,26 @@
 
 using namespace testsupport;
 
+namespace {
+
+// What is left of the program's processes, one a line, for a failure's message.
+QString described(const QList<qint64> &processes)
+{
+    QStringList lines;
+    for (qint64 pid : processes)
+        lines << QStringLiteral("%1 %2").arg(pid).arg(commandLine(pid).join(QLatin1Char(' ')).left(160));
+    return QStringLiteral("%1 processes left:\n").arg(processes.size()) + lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 // However the program ends, its chromedriver and every browser process of its session end too.
+// What the program started is told from another program's browser on the same machine by
+// ancestry: whatever Chromium re-parents comes back to this process.
 class TestProcessLifetime : public QObject {
     Q_OBJECT
+
+    Subreaper subreaper;
 
 private slots:
     void nothingIsLeftRunning_data()
@@ -27,8 +44,6 @@ private slots:
     void nothingIsLeftRunning()
     {
         QFETCH(int, signal);
-        // The browser's crash handlers carry no trace of the profile; tell ours apart by time.
-        const QList<qint64> otherCrashHandlers = processesMatching(QStringLiteral("chrome_crashpad_handler"));
         QTemporaryDir profile;
         QProcess program;
         program.setProgram(QStringLiteral(QUENVARA_WITH_FAKE_WEB_CLIENT));
@@ -40,21 +55,16 @@ private slots:
 
         const qint64 pid = program.processId();
         QVERIFY(pid > 0);
-        const QList<qint64> helpers = childProcesses(pid);
-        QCOMPARE(helpers.size(), 2); // chromedriver and its watchdog
-        QVERIFY(!processesMatching(profile.path()).isEmpty());
-        QList<qint64> crashHandlers;
-        for (qint64 handler : processesMatching(QStringLiteral("chrome_crashpad_handler")))
-            if (!otherCrashHandlers.contains(handler))
-                crashHandlers << handler;
+        QCOMPARE(childProcesses(pid).size(), 2); // chromedriver and its watchdog
+        QVERIFY(!descendants(profile.path()).isEmpty());
+        // The crash handlers carry no trace of the profile and start sessions of their own.
+        QVERIFY(!descendants(QStringLiteral("chrome_crashpad_handler")).isEmpty());
 
         ::kill(pid_t(pid), signal);
         QVERIFY(program.waitForFinished(10000));
 
-        const QList<qint64> left = waitUntilGone(profile.path(), 10000);
-        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 browser processes left").arg(left.size())));
-        for (qint64 helper : helpers + crashHandlers)
-            QTRY_VERIFY_WITH_TIMEOUT(commandLine(helper).isEmpty(), 10000);
+        const QList<qint64> left = subreaper.waitUntilNoneLeft();
+        QVERIFY2(left.isEmpty(), qPrintable(described(left)));
     }
 };
 

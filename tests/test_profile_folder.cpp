@@ -7,8 +7,44 @@
 #include <QtTest>
 
 #ifndef Q_OS_WIN
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+namespace {
+
+// A Unix socket listening at `path`, as a running browser's in its temporary folder. close()
+// leaves the socket's file behind with no one listening, as a browser that was killed does.
+class Listener {
+public:
+    explicit Listener(const QString &path)
+        : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+        listening_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+            && ::listen(fd_, 4) == 0;
+    }
+    ~Listener() { close(); }
+    Listener(const Listener &) = delete;
+    Listener &operator=(const Listener &) = delete;
+
+    bool listening() const { return listening_; }
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    bool listening_ = false;
+};
+
+} // namespace
 #endif
 
 // The profile holds the signed-in session: a folder the program creates for it admits only the
@@ -154,22 +190,28 @@ private slots:
     }
 
     // The lock a running browser keeps in its profile, as Chromium writes it on POSIX: a link to
-    // "<host>-<pid>". Only a browser still running on this host holds the profile.
+    // "<host>-<pid>", beside a link to the socket it listens on in a temporary folder. Only a
+    // browser on this host that answers there holds the profile. The process the lock names
+    // proves nothing: after a crash or a power cut its number may be any process's, a browser's
+    // too ("browser": a program named as the browser's own process is).
     void lockOfARunningBrowser_data()
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("process");
+        QTest::addColumn<QString>("socket");
         QTest::addColumn<bool>("held");
-        QTest::addRow("no lock") << ""
-                                 << "" << false;
-        QTest::addRow("a running browser here") << "this"
-                                                << "browser" << true;
-        QTest::addRow("a browser on another host") << "other"
-                                                   << "browser" << false;
-        QTest::addRow("a process that has ended") << "this"
-                                                  << "ended" << false;
-        QTest::addRow("its number now another program's") << "this"
-                                                          << "other program" << false;
+        // clang-format off
+        QTest::addRow("no lock") << "" << "" << "none" << false;
+        QTest::addRow("a running browser here") << "this" << "browser" << "listening" << true;
+        QTest::addRow("a browser on another host") << "other" << "browser" << "listening" << false;
+        QTest::addRow("a process that has ended") << "this" << "ended" << "dangling" << false;
+        QTest::addRow("its number now another program's") << "this" << "other program" << "refused" << false;
+        QTest::addRow("its number now a browser's, no one listening") << "this" << "browser" << "refused" << false;
+        QTest::addRow("its number now a browser's, its socket's folder gone") << "this" << "browser" << "dangling"
+                                                                              << false;
+        QTest::addRow("its number now a browser's, no socket") << "this" << "browser" << "none" << false;
+        QTest::addRow("answering, whatever has its number") << "this" << "other program" << "listening" << true;
+        // clang-format on
     }
 
     void lockOfARunningBrowser()
@@ -179,10 +221,10 @@ private slots:
 #else
         QFETCH(QString, host);
         QFETCH(QString, process);
+        QFETCH(QString, socket);
         QFETCH(bool, held);
         QTemporaryDir profile;
         QTemporaryDir programs;
-        // A program whose name says browser, as the browser's own process name does.
         const QString browser = programs.filePath(QStringLiteral("chromium-stub"));
         QVERIFY(QFile::link(QStringLiteral("/bin/sleep"), browser));
         QProcess running;
@@ -203,6 +245,18 @@ private slots:
         if (!host.isEmpty())
             QVERIFY(QFile::link(QStringLiteral("%1-%2").arg(lockHost).arg(pid),
                                 profile.filePath(QStringLiteral("SingletonLock"))));
+
+        QTemporaryDir socketFolder;
+        const QString socketPath = socketFolder.filePath(QStringLiteral("SingletonSocket"));
+        Listener listener(socketPath);
+        QVERIFY(listener.listening());
+        if (socket == QLatin1String("refused"))
+            listener.close();
+        if (socket == QLatin1String("dangling"))
+            QVERIFY(socketFolder.remove());
+        if (socket != QLatin1String("none"))
+            QVERIFY(QFile::link(socketPath, profile.filePath(QStringLiteral("SingletonSocket"))));
+
         const QString holder = QString::fromStdString(profileHolder(profile.path().toStdString()));
         QCOMPARE(holder, held ? QStringLiteral("process %1").arg(pid) : QString());
         running.kill();

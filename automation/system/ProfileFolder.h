@@ -31,5 +31,7 @@ std::string defaultProfileFolder();
 void createPrivateFolder(const std::string &folder);
 
 // Who holds the browser profile in `folder` by the lock the browser keeps there while it runs
-// ("process 1234"), or empty when no running browser does.
+// ("process 1234"), or empty when no running browser does. On POSIX the lock names a process,
+// but only the browser answering on the profile's socket holds it: a lock left by a browser
+// that was killed is stale, whatever process has its number by now.
 std::string profileHolder(const std::string &folder);

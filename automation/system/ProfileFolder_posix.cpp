@@ -2,9 +2,10 @@
 
 #include "automation/AutomationErrors.h"
 
-#include <csignal>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -70,6 +70,51 @@ void requireOwnFolder(std::string folder)
     }
 }
 
+// A socket descriptor, closed however the question ends.
+struct Socket {
+    const int fd;
+    Socket()
+        : fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
+    {
+    }
+    ~Socket()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Socket(const Socket &) = delete;
+    Socket &operator=(const Socket &) = delete;
+};
+
+// Whether a browser listens on the socket that the profile's "SingletonSocket" links to, as a
+// second browser on the profile asks before it starts. A running browser is answered for by the
+// system even while it is busy; after it died the link dangles (the temporary folder is gone) or
+// no one listens there. Only connecting is asked: a message would open a window there.
+bool browserAnswers(const std::string &folder)
+{
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink(std::filesystem::path(folder) / "SingletonSocket",
+                                                               error);
+    if (error)
+        return false;
+    if (path.is_relative())
+        path = std::filesystem::path(folder) / path;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = path.string();
+    if (name.size() >= sizeof address.sun_path)
+        return false; // no one can listen at a name that does not fit a socket's address
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    const Socket socket;
+    if (socket.fd < 0)
+        return true; // cannot ask: the lock stands
+    if (::connect(socket.fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        return true;
+    // Refused, or nothing at that name: no one there. Anything else (a full queue of
+    // connections, no leave to ask) lets the lock stand.
+    return errno != ECONNREFUSED && errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
+}
+
 } // namespace
 
 std::string defaultProfileFolder()
@@ -104,12 +149,9 @@ std::string profileHolder(const std::string &folder)
     if (::gethostname(host, sizeof host - 1) != 0 || target.substr(0, dash) != host)
         return {};
     const long pid = std::strtol(target.c_str() + dash + 1, nullptr, 10);
-    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
-        return {}; // a lock left by a browser that is gone: the browser takes it over
-    // Its number may since have gone to another program.
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    if (comm && std::getline(comm, name) && name.find("chrom") == std::string::npos)
+    // The number alone proves nothing: after a crash or a power cut it may have gone to any
+    // process, a browser too. The browser that holds the lock answers on its socket.
+    if (pid <= 0 || !browserAnswers(folder))
         return {};
     return "process " + std::to_string(pid);
 }

@@ -4,8 +4,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace testsupport {
 
@@ -52,6 +61,40 @@ QList<qint64> processesMatching(const QString &needle)
     return found;
 }
 
+QList<qint64> descendants(const QString &needle)
+{
+    // Zombies are kept as links of the tree: a process's parent may be one for a moment.
+    QHash<qint64, qint64> parents;
+    QSet<qint64> living;
+    for (qint64 pid : allProcesses()) {
+        const QList<QByteArray> fields = statFields(pid);
+        if (fields.size() < 2)
+            continue;
+        parents[pid] = fields[1].toLongLong();
+        if (fields[0] != "Z")
+            living << pid;
+    }
+    // A parent that ended while the others were read had its children re-parented: read theirs again.
+    QHash<qint64, QList<qint64>> children;
+    for (auto entry = parents.cbegin(); entry != parents.cend(); ++entry) {
+        const qint64 parent = parents.contains(entry.value()) ? entry.value() : parentProcess(entry.key());
+        children[parent] << entry.key();
+    }
+    QList<qint64> found;
+    QList<qint64> next = children.value(::getpid());
+    QSet<qint64> seen; // read at different moments, a number may have been reused
+    while (!next.isEmpty()) {
+        const qint64 pid = next.takeFirst();
+        if (seen.contains(pid))
+            continue;
+        seen << pid;
+        if (living.contains(pid) && (needle.isEmpty() || commandLine(pid).join(QLatin1Char(' ')).contains(needle)))
+            found << pid;
+        next << children.value(pid);
+    }
+    return found;
+}
+
 qint64 parentProcess(qint64 pid)
 {
     const QList<QByteArray> fields = statFields(pid);
@@ -79,6 +122,38 @@ QList<qint64> waitUntilGone(const QString &needle, int ms)
         left = processesMatching(needle);
     }
     return left;
+}
+
+// Reaps every child of this process that has ended.
+static void reapEndedChildren()
+{
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
+Subreaper::Subreaper()
+{
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        qFatal("cannot become a child subreaper: %s", strerror(errno));
+}
+
+Subreaper::~Subreaper()
+{
+    reapEndedChildren();
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+QList<qint64> Subreaper::waitUntilNoneLeft(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        reapEndedChildren();
+        const QList<qint64> left = descendants();
+        if (left.isEmpty() || timer.elapsed() >= ms)
+            return left;
+        QThread::msleep(50);
+    }
 }
 
 QByteArray pathWithoutChromedriver()
