@@ -2,10 +2,11 @@
 
 #include "Figures.h"
 
+#include "app/decision/HistoryMarks.h"
+#include "app/decision/SendDecision.h"
 #include "app/recipients/PhoneNumber.h"
-#include "app/run/HistoryMarks.h"
-#include "app/run/SendDecision.h"
-#include "app/run/SendHistory.h"
+#include "app/records/SendHistory.h"
+#include "app/window/EntryListView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,7 +67,8 @@ HistoryFigures measureHistory()
     QListWidget view;
     view.resize(200, 600);
     view.show();
-    ListEntries list(&view);
+    ListEntries list;
+    const EntryListView shown(list, &view);
     list.replace(entries);
     QCoreApplication::processEvents();
     timer.restart();

@@ -43,9 +43,12 @@ layer_rules=(
     "automation/system/ automation/webdriver/ automation/driver/ automation/page/ automation/Settings.h"
     "automation/webdriver/ automation/driver/ automation/page/ automation/Settings.h"
     "automation/driver/ automation/page/ automation/Settings.h"
-    "app/settings/ app/recipients/ app/run/ app/window/"
-    "app/recipients/ app/run/ app/window/"
-    "app/run/ app/window/"
+    "app/settings/ app/recipients/ app/list/ app/records/ app/decision/ app/workers/ app/window/"
+    "app/recipients/ app/list/ app/records/ app/decision/ app/workers/ app/window/"
+    "app/list/ app/records/ app/decision/ app/workers/ app/window/"
+    "app/records/ app/decision/ app/workers/ app/window/"
+    "app/decision/ app/workers/ app/window/"
+    "app/workers/ app/window/"
 )
 layers_ok=true
 for rule in "${layer_rules[@]}"; do

@@ -5,8 +5,8 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
-#include "app/run/Journal.h"
-#include "app/run/RunReportFile.h"
+#include "app/records/Journal.h"
+#include "app/records/RunReportFile.h"
 #include "app/window/EntryToolTip.h"
 #include "app/window/ResumeQuestion.h"
 

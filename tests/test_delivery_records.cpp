@@ -1,9 +1,9 @@
 // What Check delivery keeps and weighs without a browser: the last run's messages on disk, the
 // signs of a restricted account, and what the operator is told.
-#include "app/run/DeliveryChecker.h"
-#include "app/run/RestrictionSigns.h"
-#include "app/run/RunMessages.h"
+#include "app/records/RunMessages.h"
 #include "app/window/DeliveryCheckText.h"
+#include "app/workers/DeliveryChecker.h"
+#include "app/workers/RestrictionSigns.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 #include "FolderAccess.h"
 
-#include "app/run/Journal.h"
-#include "app/run/RunReportFile.h"
-#include "app/run/RunReportWorkbook.h"
+#include "app/records/Journal.h"
+#include "app/records/RunReportFile.h"
+#include "app/records/RunReportWorkbook.h"
 #include "app/window/RunReportText.h"
 #include "automation/system/ZipArchive.h"
 

@@ -1,8 +1,8 @@
-#include "app/run/DailyCount.h"
-#include "app/run/RunReportFile.h"
-#include "app/run/TimeLeft.h"
+#include "app/records/DailyCount.h"
+#include "app/records/RunReportFile.h"
 #include "app/settings/SettingsFile.h"
 #include "app/window/RunTitle.h"
+#include "app/workers/TimeLeft.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "FakeWebClient.h"
 #include "OpenWindow.h"
 
-#include "app/run/EntryMark.h"
+#include "app/list/EntryMark.h"
 #include "app/settings/SettingsFile.h"
 #include "app/window/ResumeQuestion.h"
 

@@ -2,10 +2,11 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
-#include "app/run/Journal.h"
-#include "app/run/JournalKeeper.h"
-#include "app/run/ListEntries.h"
-#include "app/run/RunReportFile.h"
+#include "app/list/ListEntries.h"
+#include "app/records/Journal.h"
+#include "app/records/JournalKeeper.h"
+#include "app/records/RunReportFile.h"
+#include "app/window/EntryListView.h"
 #include "app/window/FileDialog.h"
 #include "app/window/ResumeQuestion.h"
 
@@ -42,7 +43,8 @@ struct NextStart {
     }
 
     QListWidget list;
-    ListEntries entries{&list};
+    ListEntries entries;
+    EntryListView shown{entries, &list};
     std::optional<RunState> state;
     QString told;
 };

@@ -1,11 +1,10 @@
 // Who is sent what, decided before a run, without a window: the message each person gets, the
 // numbers the list left unsettled, what the send history already knows, and the marks it sets.
+#include "app/decision/HistoryMarks.h"
+#include "app/decision/SendDecision.h"
 #include "app/recipients/RecipientTable.h"
-#include "app/run/HistoryMarks.h"
-#include "app/run/SendDecision.h"
-#include "app/run/SendHistory.h"
+#include "app/records/SendHistory.h"
 
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -131,8 +130,7 @@ private slots:
         for (int n = 0; n < kCustomers; n += 7)
             QCOMPARE(outgoing[n].text, now.messages().message().filledWith(kHeaders, thisMonth[n].fields));
 
-        QListWidget view;
-        ListEntries list(&view);
+        ListEntries list;
         list.replace(entriesOf(thisMonth));
         HistoryMarks marks(list);
         QVERIFY(marks.follow(SendDecision(list.all(), kHeaders, bill, QString()), history));
@@ -229,8 +227,7 @@ private slots:
         sent.choose({0, 2});
         recordSent(history, sent);
 
-        QListWidget view;
-        ListEntries list(&view);
+        ListEntries list;
         list.replace(entries);
         HistoryMarks marks(list);
         QVERIFY(marks.follow(SendDecision(list.all(), kHeaders, bill, QString()), history));
@@ -238,8 +235,6 @@ private slots:
         QCOMPARE(list.at(0).reason, ListEntries::sentBefore());
         QCOMPARE(list.at(1).mark, EntryMark::None);
         QCOMPARE(list.at(2).mark, EntryMark::Sent);
-        QVERIFY2(view.item(0)->toolTip().startsWith(QStringLiteral("Sent: got this message before")),
-                 qPrintable(view.item(0)->toolTip()));
         // Following again changes nothing.
         QVERIFY(!marks.follow(SendDecision(list.all(), kHeaders, bill, QString()), history));
 

@@ -1,4 +1,4 @@
-#include "app/run/SendHistory.h"
+#include "app/records/SendHistory.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "app/run/SendPlan.h"
+#include "app/decision/SendPlan.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/run/Browser.h"
-#include "app/run/RunController.h"
+#include "app/workers/Browser.h"
+#include "app/workers/RunController.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/run/DeliveryChecker.h"
+#include "app/workers/DeliveryChecker.h"
 
 #include <QString>
 

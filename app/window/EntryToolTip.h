@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/list/ListEntries.h"
 #include "app/recipients/Recipient.h"
-#include "app/run/ListEntries.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/run/SendDecision.h"
+#include "app/decision/SendDecision.h"
 
 #include <QList>
 #include <QString>

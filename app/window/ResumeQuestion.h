@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/run/SendPlan.h"
+#include "app/decision/SendPlan.h"
 
 #include <optional>
 

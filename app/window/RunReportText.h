@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/run/RunReportFile.h"
+#include "app/records/RunReportFile.h"
 #include "automation/page/MessageSender.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "app/window/SettingsDialog.h"
 
 #include "app/recipients/PhoneNumber.h"
-#include "app/run/TimeLeft.h"
 #include "app/window/FormText.h"
 #include "app/window/RunTitle.h"
+#include "app/workers/TimeLeft.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

@@ -1,12 +1,13 @@
 #include "app/window/Ui_Form.h"
 
+#include "app/decision/SendDecision.h"
 #include "app/recipients/ListFile.h"
 #include "app/recipients/MessageTemplate.h"
 #include "app/recipients/NumbersFile.h"
-#include "app/run/SendDecision.h"
 #include "app/settings/SettingsFile.h"
 #include "app/window/CloseSequence.h"
 #include "app/window/DeliveryCheckText.h"
+#include "app/window/EntryListView.h"
 #include "app/window/EntryToolTip.h"
 #include "app/window/FileDialog.h"
 #include "app/window/ListCountryQuestion.h"
@@ -116,7 +117,8 @@ void Ui_Form::setupUi(QWidget *Form)
 
     listFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
-    entries_ = std::make_unique<ListEntries>(listView);
+    entries_ = std::make_unique<ListEntries>();
+    new EntryListView(*entries_, listView);
     controller_ = std::make_unique<RunController>(settings_, *entries_, driver);
     new EntryToolTip(listView, *entries_, [this](const Recipient &entry) {
         return OutgoingMessages(textEdit->toPlainText(), controller_->listHeaders(), QString()).forPerson(entry).text;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/run/Browser.h"
-#include "app/run/ListEntries.h"
-#include "app/run/RunController.h"
+#include "app/list/ListEntries.h"
 #include "app/window/ErrorBox.h"
+#include "app/workers/Browser.h"
+#include "app/workers/RunController.h"
 #include "automation/Settings.h"
 
 #include <QString>

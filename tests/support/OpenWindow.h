@@ -3,7 +3,7 @@
 #include "FakeWebClient.h"
 
 #include "app/Application.h"
-#include "app/run/RunReportFile.h"
+#include "app/records/RunReportFile.h"
 #include "app/window/FileDialog.h"
 #include "app/window/MissingValuesQuestion.h"
 #include "app/window/RepeatQuestion.h"

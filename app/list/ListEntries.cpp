@@ -1,0 +1,127 @@
+#include "app/list/ListEntries.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+// Whether the number goes to another country than `country`'s.
+bool abroad(const PhoneReading &phone, const QString &country)
+{
+    return phone.code != 0 && !country.isEmpty() && phone.code != callingCode(country);
+}
+
+} // namespace
+
+QVector<Recipient> ListEntries::people() const
+{
+    QVector<Recipient> people;
+    people.reserve(entries_.size());
+    for (const ListEntry &entry : entries_)
+        people << entry.person;
+    return people;
+}
+
+QString ListEntries::numberAt(int row) const
+{
+    return row >= 0 && row < entries_.size() ? entries_[row].person.phone.digits : QString();
+}
+
+bool ListEntries::anyMark() const
+{
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const ListEntry &entry) { return entry.mark != EntryMark::None; });
+}
+
+QString ListEntries::sentBefore()
+{
+    return QCoreApplication::translate("Form", "got this message before");
+}
+
+QString ListEntries::shownText(const Recipient &person, const QString &country)
+{
+    const PhoneReading &phone = person.phone;
+    if (phone.refused())
+        return QCoreApplication::translate("Form", "%1 (refused)").arg(person.written);
+    QString number;
+    if (phone.unsettled())
+        number = QCoreApplication::translate("Form", "%1 (+%2 or +%3?)")
+                     .arg(person.written)
+                     .arg(phone.abroadCode)
+                     .arg(callingCode(country));
+    else if (abroad(phone, country))
+        number = QStringLiteral("+%1 %2").arg(phone.code).arg(phone.digits.mid(QString::number(phone.code).size()));
+    else
+        number = phone.digits;
+    return person.name.isEmpty() ? number : number + QStringLiteral("  ") + person.name;
+}
+
+void ListEntries::setCountry(const QString &country)
+{
+    if (country == country_)
+        return;
+    country_ = country;
+    emit textsChanged();
+}
+
+void ListEntries::append(const QVector<Recipient> &people)
+{
+    const int first = entries_.size();
+    entries_.reserve(entries_.size() + people.size());
+    for (const Recipient &person : people)
+        entries_.push_back({person, EntryMark::None, QString(), QString()});
+    if (!people.isEmpty())
+        emit appended(first, people.size());
+}
+
+void ListEntries::replace(QVector<ListEntry> entries)
+{
+    entries_ = std::move(entries);
+    emit reset();
+}
+
+void ListEntries::remove(int row)
+{
+    if (row < 0 || row >= entries_.size())
+        return;
+    entries_.remove(row);
+    emit removed(row);
+}
+
+void ListEntries::setMark(int row, EntryMark mark, const QString &reason, const QString &time)
+{
+    if (row < 0 || row >= entries_.size())
+        return;
+    ListEntry &entry = entries_[row];
+    if (entry.mark == mark && reason.isEmpty() && time.isEmpty())
+        return;
+    entry.mark = mark;
+    entry.reason = reason;
+    const bool timed = mark != EntryMark::None && mark != EntryMark::NotReached;
+    entry.time = !timed ? QString() : time.isEmpty() ? currentTimeText() : time;
+    emit changed(row);
+}
+
+void ListEntries::clearMarks()
+{
+    for (int row = 0; row < entries_.size(); ++row) {
+        entries_[row].delivery = MessageStatus::Unknown;
+        if (entries_[row].mark != EntryMark::None)
+            setMark(row, EntryMark::None);
+    }
+}
+
+void ListEntries::setDelivery(int row, MessageStatus status)
+{
+    if (row >= 0 && row < entries_.size())
+        entries_[row].delivery = status;
+}
+
+void ListEntries::settle(int row, bool asAbroad)
+{
+    if (row < 0 || row >= entries_.size() || !entries_[row].person.phone.unsettled())
+        return;
+    entries_[row].person.phone.settle(asAbroad, country_);
+    emit changed(row);
+}
