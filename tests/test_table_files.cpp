@@ -580,6 +580,19 @@ private slots:
         QTest::addRow("a cell naming no shared string")
             << write("noindex.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'><c r='A1' t='s'><v>-1</v></c></row>", {})))
             << "a cell names a shared string it does not hold";
+        // A cell belongs to a row: one outside any would be filled in where no row is.
+        QTest::addRow("a shared string after the last row")
+            << write("after.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'><c r='A1' t='s'><v>0</v></c></row>"
+                                                                        "<c r='A2' t='s'><v>2</v></c>", {})))
+            << "its cell A2 lies outside any row";
+        QTest::addRow("a shared string in a sheet without rows")
+            << write("rowless.xlsx", zip(workbook("worksheets/sheet1.xml", "<c t='s'><v>2</v></c>", {})))
+            << "a cell lies outside any row";
+        QTest::addRow("a number between two rows")
+            << write("between.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'><c r='A1' t='s'><v>0</v></c></row>"
+                                                                          "<c r='B1'><v>6281234567890</v></c>"
+                                                                          "<row r='2'><c r='A2' t='s'><v>2</v></c></row>", {})))
+            << "its cell B1 lies outside any row";
         QTest::addRow("every tab hidden") << write("hidden.xlsx", zip(workbook(allHidden))) << "all its sheets are hidden";
         QTest::addRow("an empty first sheet") << write("empty.xlsx", zip(workbook("worksheets/sheet1.xml", {}, listRows())))
                                               << "Nothing to load from";

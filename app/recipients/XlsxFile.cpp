@@ -370,6 +370,7 @@ SheetCells readSheet(const Workbook &workbook, const QString &part, const SheetC
     int nextColumn = 0;
     int rowNumber = 0;
     bool inSheetData = false;
+    bool inRow = false;
     bool rowNamesShared = false;
     workbook.parse(part, [&](QXmlStreamReader &xml) {
         while (!xml.atEnd()) {
@@ -377,11 +378,14 @@ SheetCells readSheet(const Workbook &workbook, const QString &part, const SheetC
             if (token == QXmlStreamReader::EndElement) {
                 if (xml.name() == QLatin1String("sheetData")) {
                     inSheetData = false;
-                } else if (inSheetData && xml.name() == QLatin1String("row")) {
+                } else if (inRow && xml.name() == QLatin1String("row")) {
+                    // A row naming shared strings is kept, whatever they turn out to hold: its
+                    // cells' places in the table are taken already.
                     if (rowNamesShared || !isBlankRow(row))
                         table.rows.append(std::move(row));
                     row = QStringList();
                     nextColumn = 0;
+                    inRow = false;
                     rowNamesShared = false;
                 }
                 continue;
@@ -393,12 +397,20 @@ SheetCells readSheet(const Workbook &workbook, const QString &part, const SheetC
                 continue;
             }
             if (inSheetData && xml.name() == QLatin1String("row")) {
+                inRow = true;
                 const int numbered = xml.attributes().value(QLatin1String("r")).toInt();
                 rowNumber = numbered > 0 ? numbered : rowNumber + 1;
                 continue;
             }
             if (!inSheetData || xml.name() != QLatin1String("c"))
                 continue;
+            // Excel writes every cell inside its row; one outside any has no row to go in.
+            if (!inRow) {
+                const QString reference = xml.attributes().value(QLatin1String("r")).toString();
+                workbook.refuse(reference.isEmpty()
+                                    ? QStringLiteral("a cell lies outside any row")
+                                    : QStringLiteral("its cell %1 lies outside any row").arg(reference));
+            }
 
             int column = nextColumn;
             CellType type = CellType::Number;
