@@ -593,6 +593,15 @@ private slots:
                                                                           "<c r='B1'><v>6281234567890</v></c>"
                                                                           "<row r='2'><c r='A2' t='s'><v>2</v></c></row>", {})))
             << "its cell B1 lies outside any row";
+        // The rows are counted as they are read: a few hundred kilobytes can hold millions.
+        QTest::addRow("more than a million rows of shared strings")
+            << write("long-rows.xlsx", zip(workbook("worksheets/sheet1.xml", QByteArray("<row><c t='s'><v>2</v></c></row>").repeated(1000001), {})))
+            << "\"" + QDir::toNativeSeparators(folder.filePath("long-rows.xlsx"))
+                   + "\" holds more than 1,000,000 rows; Quenvara reads at most 1,000,000 rows of a list.";
+        QTest::addRow("more than a thousand cells in a row")
+            << write("wide-row.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'><c t='s'><v>0</v></c></row><row r='2'>"
+                                                                       + QByteArray("<c><v>1</v></c>").repeated(1001) + "</row>", {})))
+            << "holds more than 1,000 cells in row 2; Quenvara reads at most 1,000 cells a row.";
         QTest::addRow("every tab hidden") << write("hidden.xlsx", zip(workbook(allHidden))) << "all its sheets are hidden";
         QTest::addRow("an empty first sheet") << write("empty.xlsx", zip(workbook("worksheets/sheet1.xml", {}, listRows())))
                                               << "Nothing to load from";
@@ -641,6 +650,12 @@ private slots:
                                            << "it holds only a header row (Nama, No HP)" << true;
         QTest::addRow("a CSV without numbers in its number column")
             << write("no-numbers.csv", "Nama;No HP;Kota\nBudi;;Bandung\n") << "none of its rows holds a number" << true;
+        QTest::addRow("a CSV of more than a million rows")
+            << write("long-rows.csv", "Nama;No HP\n" + QByteArray("Budi;0812-3456-789\n").repeated(1000000))
+            << "holds more than 1,000,000 rows; Quenvara reads at most 1,000,000 rows of a list." << true;
+        QTest::addRow("a CSV row of more than a thousand cells, after a blank line")
+            << write("wide-row.csv", "Nama;No HP\r\n\r\nBudi;0812-3456-789" + QByteArray(";x").repeated(999) + "\r\n")
+            << "holds more than 1,000 cells in row 3; Quenvara reads at most 1,000 cells a row." << true;
         QTest::addRow("a header-only workbook")
             << write("header.xlsx", zip(workbook("worksheets/sheet1.xml",
                                                  "<row r='1'><c r='A1' t='s'><v>0</v></c><c r='B1' t='s'><v>1</v></c></row>", {})))
@@ -663,6 +678,43 @@ private slots:
             QVERIFY2(message.contains(told), qPrintable(message));
             QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
         }
+    }
+
+    // Up to a million rows and a thousand cells a row are read; blank rows, and a workbook's empty
+    // cells between those that hold something, do not count.
+    void readsListsUpToTheLimits_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("widest");
+        QByteArray styledEmpty;
+        for (int column = 0; column < 1500; ++column)
+            styledEmpty += "<c s='1'/>";
+        // clang-format off
+        QTest::addRow("a CSV of a million rows and blank lines")
+            << write("million.csv", QByteArray("6281;Budi\n;\n").repeated(1000000)) << 1000000 << 2;
+        QTest::addRow("a CSV row of a thousand cells")
+            << write("thousand.csv", "6281" + QByteArray(";x").repeated(999) + "\n") << 1 << 1000;
+        QTest::addRow("a workbook of a million rows")
+            << write("million.xlsx", zip(workbook("worksheets/sheet1.xml", QByteArray("<row><c t='s'><v>2</v></c></row>").repeated(1000000), {})))
+            << 1000000 << 1;
+        QTest::addRow("a workbook row of a thousand cells, empty styled ones between")
+            << write("thousand.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'>" + styledEmpty + QByteArray("<c><v>1</v></c>").repeated(1000) + "</row>", {})))
+            << 1 << 2500;
+        // clang-format on
+    }
+
+    void readsListsUpToTheLimits()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, rows);
+        QFETCH(int, widest);
+        const CellRows read = path.endsWith(QLatin1String(".csv")) ? readCsvFile(path) : readXlsxFile(path).rows;
+        QCOMPARE(read.size(), rows);
+        int cells = 0;
+        for (const QStringList &row : read)
+            cells = std::max(cells, int(row.size()));
+        QCOMPARE(cells, widest);
     }
 
     // A workbook's list reads as the same rows of a CSV do, however far its numbers were read

@@ -368,6 +368,7 @@ SheetCells readSheet(const Workbook &workbook, const QString &part, const SheetC
     QStringList row;
     qint64 gapCells = 0;
     int nextColumn = 0;
+    int rowCells = 0; // that hold something; empty ones between them are the gap's
     int rowNumber = 0;
     bool inSheetData = false;
     bool inRow = false;
@@ -381,9 +382,12 @@ SheetCells readSheet(const Workbook &workbook, const QString &part, const SheetC
                 } else if (inRow && xml.name() == QLatin1String("row")) {
                     // A row naming shared strings is kept, whatever they turn out to hold: its
                     // cells' places in the table are taken already.
-                    if (rowNamesShared || !isBlankRow(row))
+                    if (rowNamesShared || !isBlankRow(row)) {
+                        checkRoomForRow(int(table.rows.size()));
                         table.rows.append(std::move(row));
+                    }
                     row = QStringList();
+                    rowCells = 0;
                     nextColumn = 0;
                     inRow = false;
                     rowNamesShared = false;
@@ -475,6 +479,7 @@ SheetCells readSheet(const Workbook &workbook, const QString &part, const SheetC
             // Only a cell with text widens its row, so empty styled cells far out cost nothing.
             if (text.isEmpty() && type != CellType::SharedString)
                 continue;
+            checkRowCells(++rowCells, rowNumber);
             if (column >= row.size()) {
                 gapCells += column - row.size();
                 if (gapCells > maxGapCells)
@@ -583,8 +588,12 @@ CellTable readXlsxFile(const QString &path, const AlongsideTheSheet &alongside)
     {
         // Set however the sheet's reading ends, before the strings' thread is waited for.
         const SetOnExit done{sheetRead};
-        sheet = readSheet(workbook, sheetPart,
-                          SheetContext{readCellFormats(workbook, stylesPart), facts.date1904, QLocale::system()});
+        try {
+            sheet = readSheet(workbook, sheetPart,
+                              SheetContext{readCellFormats(workbook, stylesPart), facts.date1904, QLocale::system()});
+        } catch (const ListTooLarge &tooLarge) {
+            throw tooLarge.named(path);
+        }
     }
     CellTable table = withSharedStrings(workbook, std::move(sheet), strings.get());
     if (table.rows.isEmpty())
