@@ -210,11 +210,13 @@ class TestTableFiles : public QObject {
                "<row><c t='inlineStr'><is><t>Eko</t></is></c><c><v>6285</v></c></row>";
     }
 
+    // 1.5 is a General cell's: it reads with the system's decimal point.
     static CellRows listCells()
     {
+        const QString fraction = QLatin1Char('1') + QLocale::system().decimalPoint() + QLatin1Char('5');
         return {{"Nama", "No HP"},       {"Budi", "6281234567890"},
                 {"", "6289876543210"},   {"Dewi", "6281122334455"},
-                {"Siti Rahma", "62811"}, {QString::fromUtf8("宮本"), "1.5", "TRUE"},
+                {"Siti Rahma", "62811"}, {QString::fromUtf8("宮本"), fraction, "TRUE"},
                 {"", "", "", "628999"},  {"Eko", "6285"}};
     }
 
@@ -375,9 +377,19 @@ private slots:
         QTest::addRow("phone, as Excel may write it") << c(0, "6.2812345678899998E+12") << false << "6281234567890";
         QTest::addRow("phone, number format 0") << c(1, "6281234567890") << false << "6281234567890";
         QTest::addRow("phone, text format @") << c(2, "6281234567890") << false << "6281234567890";
-        QTest::addRow("a fraction, General") << c(0, "1.5") << false << "1.5";
-        QTest::addRow("a fraction, 0.00: general") << c(10, "1.5") << false << "1.5";
-        QTest::addRow("a fraction, own 0.00: general") << c(16, "1.5") << false << "1.5";
+        QTest::addRow("a fraction, General") << c(0, "1.5") << false << "1{d}5";
+        // General shows a fraction in 11 characters at most, rounded: no binary noise.
+        QTest::addRow("a formula's saved value, General") << c(0, "0.30000000000000004") << false << "0{d}3";
+        QTest::addRow("General has no groups") << c(0, "1500.5") << false << "1500{d}5";
+        QTest::addRow("General, a negative fraction") << c(0, "-0.125") << false << "-0{d}125";
+        QTest::addRow("General, rounded to 11 characters") << c(0, "3.1415926535897931") << false << "3{d}141592654";
+        QTest::addRow("General, rounded up to a whole number") << c(0, "99.999999999000006") << false << "100";
+        QTest::addRow("General, 11 digits before the point") << c(0, "62812345678.5") << false << "62812345679";
+        QTest::addRow("General, a fraction too large for 11 characters")
+            << c(0, "123456789012.5") << false << "1{d}23457E+11";
+        QTest::addRow("General, a small fraction") << c(0, "1.2345E-05") << false << "1{d}2345E-05";
+        QTest::addRow("a fraction, 0.00: general") << c(10, "1.5") << false << "1{d}5";
+        QTest::addRow("a fraction, own 0.00: general") << c(16, "1.5") << false << "1{d}5";
         QTest::addRow("a currency: general") << c(17, "1500000") << false << "1500000";
         QTest::addRow("short date, 14") << c(3, "45306") << false << "{date 2024-01-15}";
         QTest::addRow("date and time, 22") << c(4, "45306.604166666664") << false << "{date 2024-01-15} {time 14:30}";
@@ -435,8 +447,10 @@ private slots:
         const QString path = write(QStringLiteral("id.xlsx"),
                                    oneRowBook("<c r='A1' s='8'><v>1500000</v></c><c r='B1' s='9'><v>1234.5</v></c>"
                                               "<c r='C1' s='6'><v>0.15</v></c><c r='D1' s='7'><v>0.125</v></c>"
-                                              "<c r='E1'><v>6281234567890</v></c>"));
-        QCOMPARE(readXlsxFile(path).rows, (CellRows{{"1.500.000", "1.234,50", "15%", "12,50%", "6281234567890"}}));
+                                              "<c r='E1'><v>6281234567890</v></c><c r='F1'><v>1500.5</v></c>"
+                                              "<c r='G1'><f>0.1+0.2</f><v>0.30000000000000004</v></c>"));
+        QCOMPARE(readXlsxFile(path).rows,
+                 (CellRows{{"1.500.000", "1.234,50", "15%", "12,50%", "6281234567890", "1500,5", "0,3"}}));
 #ifndef Q_OS_WIN // Windows' own short forms are its locale data's, not CLDR's
         const QString dates = write(
             QStringLiteral("id-dates.xlsx"),

@@ -5,7 +5,9 @@
 #include <QTime>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -93,9 +95,114 @@ NumberFormat custom(const QString &code)
     return dateOrTime(code);
 }
 
-// A number as written in <v>: a whole one as its digits, exactly (Excel may write 6281234567890
-// as 6.2812345678899998E+12); others, and whole ones beyond a double's exact integers, as written.
-QString generalNumber(const QString &written)
+// A number's magnitude as Excel holds it, to 15 significant digits: the digits, without the
+// point, and the power of ten of the first (1500.5 is "15005", 3). Zero is "0", 0.
+struct Decimal {
+    QString digits;
+    int exponent = 0;
+};
+
+Decimal decimalOf(double magnitude)
+{
+    // "1.50050000000000e+03": the 15 digits, rounded from the double's binary value.
+    const QString scientific = QString::number(magnitude, 'e', 14);
+    Decimal decimal{scientific.left(1) + scientific.mid(2, 14),
+                    scientific.mid(scientific.indexOf(QLatin1Char('e')) + 1).toInt()};
+    while (decimal.digits.size() > 1 && decimal.digits.endsWith(QLatin1Char('0')))
+        decimal.digits.chop(1);
+    if (decimal.digits == QLatin1String("0"))
+        decimal.exponent = 0;
+    return decimal;
+}
+
+// `decimal` rounded to its first `count` digits, half away from zero as Excel rounds; a carry
+// raises its power (9.96 to two digits is 10).
+Decimal rounded(Decimal decimal, int count)
+{
+    if (count >= decimal.digits.size())
+        return decimal;
+    if (count < 0)
+        return {QStringLiteral("0"), 0};
+    const bool up = decimal.digits[count] >= QLatin1Char('5');
+    decimal.digits.truncate(count);
+    if (up) {
+        int at = count - 1;
+        for (; at >= 0 && decimal.digits[at] == QLatin1Char('9'); --at)
+            decimal.digits[at] = QLatin1Char('0');
+        if (at >= 0) {
+            decimal.digits[at] = QChar(decimal.digits[at].unicode() + 1);
+        } else {
+            decimal.digits.prepend(QLatin1Char('1'));
+            ++decimal.exponent;
+        }
+    }
+    while (decimal.digits.size() > 1 && decimal.digits.endsWith(QLatin1Char('0')))
+        decimal.digits.chop(1);
+    if (decimal.digits.isEmpty() || decimal.digits == QLatin1String("0"))
+        return {QStringLiteral("0"), 0};
+    return decimal;
+}
+
+// A decimal's digits before and after the point, rounded to `decimals` after it: ("1500", "50")
+// for 1500.5 to two. The integer part is "0" below 1.
+struct Fixed {
+    QString integer;
+    QString fraction;
+};
+
+Fixed fixedOf(const Decimal &decimal, int decimals)
+{
+    const Decimal shown = rounded(decimal, decimal.exponent + 1 + decimals);
+    QString digits = shown.digits;
+    if (shown.digits == QLatin1String("0"))
+        return {QStringLiteral("0"), QString(decimals, QLatin1Char('0'))};
+    if (shown.exponent < 0)
+        digits.prepend(QString(-shown.exponent, QLatin1Char('0'))); // 0.05: "005", the point after the first
+    const int point = std::max(shown.exponent, 0) + 1;
+    if (digits.size() < point + decimals)
+        digits += QString(point + decimals - digits.size(), QLatin1Char('0'));
+    return {digits.left(point), digits.mid(point, decimals)};
+}
+
+QString withoutTrailingZeros(QString fraction)
+{
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return fraction;
+}
+
+// A number with a fraction as Excel's General format shows it: in 11 characters at most, digits
+// and the decimal point, rounded, trailing zeros dropped (0.30000000000000004 is 0.3, pi
+// 3.141592654). Beyond 11 digits before the point, or below 0.0001, in its E form (1.23457E+11),
+// in as many characters.
+QString generalFraction(double value, const QLocale &locale)
+{
+    constexpr int width = 11;
+    const Decimal decimal = decimalOf(std::fabs(value));
+    QString shown;
+    if (decimal.exponent < width && decimal.exponent >= -4) {
+        const int integerDigits = std::max(decimal.exponent + 1, 1);
+        const Fixed fixed = fixedOf(decimal, std::max(width - integerDigits - 1, 0));
+        const QString fraction = withoutTrailingZeros(fixed.fraction);
+        shown = fraction.isEmpty() ? fixed.integer : fixed.integer + locale.decimalPoint() + fraction;
+    } else {
+        const QString power = QString::number(std::abs(decimal.exponent)).rightJustified(2, QLatin1Char('0'));
+        // The mantissa's digit, point and decimals take what the power leaves of the 11.
+        const int decimals = width - 2 - power.size() - 2;
+        const Decimal mantissa = rounded(decimal, 1 + decimals);
+        const QString fraction = mantissa.digits.mid(1);
+        shown = mantissa.digits.left(1) + (fraction.isEmpty() ? QString() : locale.decimalPoint() + fraction)
+            + (mantissa.exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+"))
+            + QString::number(std::abs(mantissa.exponent)).rightJustified(2, QLatin1Char('0'));
+    }
+    return value < 0 ? locale.negativeSign() + shown : shown;
+}
+
+// A number as written in <v>, in Excel's General format: a whole one as its digits, exactly
+// (Excel may write 6281234567890 as 6.2812345678899998E+12, and shows 6.28123E+12; the list
+// wants the digits); one with a fraction as Excel shows it, in the locale's form; whole ones
+// beyond a double's exact integers, and what is no number, as written.
+QString generalNumber(const QString &written, const QLocale &locale)
 {
     int digits = written.startsWith(QLatin1Char('-')) ? 1 : 0;
     while (digits < written.size() && written[digits].isDigit())
@@ -104,7 +211,11 @@ QString generalNumber(const QString &written)
         return written;
     bool ok = false;
     const double value = written.toDouble(&ok);
-    if (ok && std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
+    if (!ok || !std::isfinite(value))
+        return written;
+    if (value != std::trunc(value))
+        return generalFraction(value, locale);
+    if (std::fabs(value) < 9007199254740992.0)
         return QString::number(qint64(value));
     return written;
 }
@@ -150,11 +261,11 @@ NumberFormat NumberFormat::of(int id, const QString &code)
 QString shownNumber(const QString &written, NumberFormat format, bool date1904, const QLocale &locale)
 {
     if (format.kind == Kind::General)
-        return generalNumber(written);
+        return generalNumber(written, locale);
     bool ok = false;
     const double value = written.toDouble(&ok);
     if (!ok || !std::isfinite(value))
-        return generalNumber(written);
+        return generalNumber(written, locale);
     QLocale numbers = locale;
     switch (format.kind) {
     case Kind::Percent:
@@ -166,7 +277,7 @@ QString shownNumber(const QString &written, NumberFormat format, bool date1904, 
         return numbers.toString(value, 'f', format.decimals);
     default: {
         const QString shown = shownDateTime(value, format.kind, date1904, locale);
-        return shown.isEmpty() ? generalNumber(written) : shown;
+        return shown.isEmpty() ? generalNumber(written, locale) : shown;
     }
     }
 }

@@ -18,6 +18,7 @@ struct NumberFormat {
 
 // A number as written in a cell's <v>, shown in `format` in `locale`: a date or time in the
 // locale's short form, a percentage or a grouped number with its separators. The general form is
-// a whole number's digits, exactly (6281234567890, never 6.28E+12), else the number as written.
+// a whole number's digits, exactly (6281234567890, never 6.28E+12), and a fraction as Excel's
+// General shows it, in 11 characters at most with the locale's decimal point (1500,5; 0,3).
 // `date1904` is the workbook's date system (Excel for Mac's, from 1904).
 QString shownNumber(const QString &written, NumberFormat format, bool date1904, const QLocale &locale);
