@@ -86,8 +86,8 @@ class TestTableFiles : public QObject {
     static QByteArray styles()
     {
         static const QList<QByteArray> custom{
-            "[$-421]dd/mm/yyyy;@", "yyyy-mm-dd hh:mm", "mm:ss", "#,##0", "0.0%", "0.00",
-            "&quot;Rp&quot;#,##0", "d\\-mmm\\-yy"};
+            "[$-421]dd/mm/yyyy;@", "yyyy-mm-dd hh:mm", "mm:ss", "#,##0",     "0.0%", "0.00", "&quot;Rp&quot;#,##0",
+            "d\\-mmm\\-yy",        "000000000000",     "00000", "#,##0.000", "0.0",  "0.0#", "#.00"};
         QByteArray numFmts, xfs;
         for (int k = 0; k < custom.size(); ++k)
             numFmts += "<numFmt numFmtId='" + QByteArray::number(164 + k) + "' formatCode='" + custom[k] + "'/>";
@@ -385,11 +385,25 @@ private slots:
         QTest::addRow("General, rounded to 11 characters") << c(0, "3.1415926535897931") << false << "3{d}141592654";
         QTest::addRow("General, rounded up to a whole number") << c(0, "99.999999999000006") << false << "100";
         QTest::addRow("General, 11 digits before the point") << c(0, "62812345678.5") << false << "62812345679";
+        QTest::addRow("General, rounded up past 11 digits") << c(0, "99999999999.7") << false << "1E+11";
         QTest::addRow("General, a fraction too large for 11 characters")
             << c(0, "123456789012.5") << false << "1{d}23457E+11";
         QTest::addRow("General, a small fraction") << c(0, "1.2345E-05") << false << "1{d}2345E-05";
-        QTest::addRow("a fraction, 0.00: general") << c(10, "1.5") << false << "1{d}5";
-        QTest::addRow("a fraction, own 0.00: general") << c(16, "1.5") << false << "1{d}5";
+        QTest::addRow("a fraction, 0.00") << c(10, "1.5") << false << "1{d}50";
+        QTest::addRow("a fraction, own 0.00") << c(16, "1.5") << false << "1{d}50";
+        // Rounded as Excel rounds its 15 digits, half away from zero: 1.005 is 1.00499… in binary.
+        QTest::addRow("0.00 rounds the number Excel holds") << c(10, "1.005") << false << "1{d}01";
+        QTest::addRow("0.0 rounds a negative away from zero") << c(22, "-0.25") << false << "-0{d}3";
+        QTest::addRow("number format 0 rounds a fraction") << c(1, "2.5") << false << "3";
+        // Excel drops the leading 0 of 0812… typed into a number cell; this format shows it again.
+        QTest::addRow("a dropped 0, 000000000000") << c(19, "81234567890") << false << "081234567890";
+        QTest::addRow("00000") << c(20, "123") << false << "00123";
+        QTest::addRow("#,##0.000") << c(21, "1234.5") << false << "1{g}234{d}500";
+        QTest::addRow("0.0#, a second decimal only when it counts") << c(23, "2.5") << false << "2{d}5";
+        QTest::addRow("0.0#, rounded to two") << c(23, "2.125") << false << "2{d}13";
+        QTest::addRow("#.00 shows no 0 before the point") << c(24, "0.5") << false << "{d}50";
+        QTest::addRow("00000 of a number beyond a double's digits: as written")
+            << c(20, "62812345678901234567") << false << "62812345678901234567";
         QTest::addRow("a currency: general") << c(17, "1500000") << false << "1500000";
         QTest::addRow("short date, 14") << c(3, "45306") << false << "{date 2024-01-15}";
         QTest::addRow("date and time, 22") << c(4, "45306.604166666664") << false << "{date 2024-01-15} {time 14:30}";
@@ -448,9 +462,12 @@ private slots:
                                    oneRowBook("<c r='A1' s='8'><v>1500000</v></c><c r='B1' s='9'><v>1234.5</v></c>"
                                               "<c r='C1' s='6'><v>0.15</v></c><c r='D1' s='7'><v>0.125</v></c>"
                                               "<c r='E1'><v>6281234567890</v></c><c r='F1'><v>1500.5</v></c>"
-                                              "<c r='G1'><f>0.1+0.2</f><v>0.30000000000000004</v></c>"));
+                                              "<c r='G1'><f>0.1+0.2</f><v>0.30000000000000004</v></c>"
+                                              "<c r='H1' s='19'><v>81234567890</v></c><c r='I1' s='10'><v>1.5</v></c>"
+                                              "<c r='J1' s='21'><v>1234.5</v></c>"));
         QCOMPARE(readXlsxFile(path).rows,
-                 (CellRows{{"1.500.000", "1.234,50", "15%", "12,50%", "6281234567890", "1500,5", "0,3"}}));
+                 (CellRows{{"1.500.000", "1.234,50", "15%", "12,50%", "6281234567890", "1500,5", "0,3", "081234567890",
+                            "1,50", "1.234,500"}}));
 #ifndef Q_OS_WIN // Windows' own short forms are its locale data's, not CLDR's
         const QString dates = write(
             QStringLiteral("id-dates.xlsx"),

@@ -8,16 +8,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
 using Kind = NumberFormat::Kind;
 
+NumberFormat digits(int integerDigits, int decimals, bool grouped, int optionalDecimals = 0)
+{
+    NumberFormat format;
+    format.kind = Kind::Digits;
+    format.integerDigits = integerDigits;
+    format.decimals = decimals;
+    format.optionalDecimals = optionalDecimals;
+    format.grouped = grouped;
+    return format;
+}
+
 NumberFormat builtIn(int id)
 {
     switch (id) {
-    case 3: return {Kind::Grouped, 0};
-    case 4: return {Kind::Grouped, 2};
+    case 1: return digits(1, 0, false); // 0
+    case 2: return digits(1, 2, false); // 0.00
+    case 3: return digits(1, 0, true); // #,##0
+    case 4: return digits(1, 2, true); // #,##0.00
     case 9: return {Kind::Percent, 0};
     case 10: return {Kind::Percent, 2};
     case 14:
@@ -82,16 +96,33 @@ NumberFormat dateOrTime(QString code)
     return {};
 }
 
+// A code of digit placeholders alone, such as 0.00, 00000 or #,##0.0#: '#'s then '0's before the
+// point, ',' between them for groups of thousands, '0's then '#'s after it. Anything else in it
+// (text, colours, sections, a ',' at the end that divides by a thousand) leaves it unknown.
+std::optional<NumberFormat> digitPlaceholders(const QString &code)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([#0]+(?:,[#0]+)*)?(?:\\.(0*)(#*))?$"));
+    static const QRegularExpression hashesThenZeros(QStringLiteral("^#*0*$"));
+    const QRegularExpressionMatch match = pattern.match(code);
+    if (!match.hasMatch() || code == QLatin1String("."))
+        return std::nullopt;
+    QString integer = match.captured(1);
+    const bool grouped = integer.contains(QLatin1Char(','));
+    integer.remove(QLatin1Char(','));
+    if (!hashesThenZeros.match(integer).hasMatch())
+        return std::nullopt;
+    return digits(int(integer.count(QLatin1Char('0'))), int(match.capturedLength(2)), grouped,
+                  int(match.capturedLength(3)));
+}
+
 NumberFormat custom(const QString &code)
 {
     static const QRegularExpression percent(QStringLiteral("^0(\\.(0+))?%$"));
-    static const QRegularExpression grouped(QStringLiteral("^#,##0(\\.(0+))?$"));
-    QRegularExpressionMatch match = percent.match(code);
+    const QRegularExpressionMatch match = percent.match(code);
     if (match.hasMatch())
         return {Kind::Percent, int(match.capturedLength(2))};
-    match = grouped.match(code);
-    if (match.hasMatch())
-        return {Kind::Grouped, int(match.capturedLength(2))};
+    if (const std::optional<NumberFormat> format = digitPlaceholders(code))
+        return *format;
     return dateOrTime(code);
 }
 
@@ -102,17 +133,31 @@ struct Decimal {
     int exponent = 0;
 };
 
+// Without trailing zeros, and zero as "0", 0.
+Decimal normalized(Decimal decimal)
+{
+    while (decimal.digits.endsWith(QLatin1Char('0')))
+        decimal.digits.chop(1);
+    return decimal.digits.isEmpty() ? Decimal{QStringLiteral("0"), 0} : decimal;
+}
+
 Decimal decimalOf(double magnitude)
 {
     // "1.50050000000000e+03": the 15 digits, rounded from the double's binary value.
     const QString scientific = QString::number(magnitude, 'e', 14);
-    Decimal decimal{scientific.left(1) + scientific.mid(2, 14),
-                    scientific.mid(scientific.indexOf(QLatin1Char('e')) + 1).toInt()};
-    while (decimal.digits.size() > 1 && decimal.digits.endsWith(QLatin1Char('0')))
-        decimal.digits.chop(1);
-    if (decimal.digits == QLatin1String("0"))
-        decimal.exponent = 0;
-    return decimal;
+    return normalized(
+        {scientific.left(1) + scientific.mid(2, 14), scientific.mid(scientific.indexOf(QLatin1Char('e')) + 1).toInt()});
+}
+
+// The same of a number as written in <v>: whole digits exactly, however many (a double holds 15).
+Decimal decimalOf(const QString &written, double value)
+{
+    QString digits = written.mid(written.startsWith(QLatin1Char('-')) ? 1 : 0);
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+        return decimalOf(std::fabs(value));
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    return normalized({digits, int(digits.size()) - 1});
 }
 
 // `decimal` rounded to its first `count` digits, half away from zero as Excel rounds; a carry
@@ -136,11 +181,7 @@ Decimal rounded(Decimal decimal, int count)
             ++decimal.exponent;
         }
     }
-    while (decimal.digits.size() > 1 && decimal.digits.endsWith(QLatin1Char('0')))
-        decimal.digits.chop(1);
-    if (decimal.digits.isEmpty() || decimal.digits == QLatin1String("0"))
-        return {QStringLiteral("0"), 0};
-    return decimal;
+    return normalized(decimal);
 }
 
 // A decimal's digits before and after the point, rounded to `decimals` after it: ("1500", "50")
@@ -179,23 +220,51 @@ QString generalFraction(double value, const QLocale &locale)
 {
     constexpr int width = 11;
     const Decimal decimal = decimalOf(std::fabs(value));
-    QString shown;
-    if (decimal.exponent < width && decimal.exponent >= -4) {
+    const QString sign = value < 0 ? QString(locale.negativeSign()) : QString();
+    if (decimal.exponent >= -4) {
         const int integerDigits = std::max(decimal.exponent + 1, 1);
         const Fixed fixed = fixedOf(decimal, std::max(width - integerDigits - 1, 0));
         const QString fraction = withoutTrailingZeros(fixed.fraction);
-        shown = fraction.isEmpty() ? fixed.integer : fixed.integer + locale.decimalPoint() + fraction;
-    } else {
-        const QString power = QString::number(std::abs(decimal.exponent)).rightJustified(2, QLatin1Char('0'));
-        // The mantissa's digit, point and decimals take what the power leaves of the 11.
-        const int decimals = width - 2 - power.size() - 2;
-        const Decimal mantissa = rounded(decimal, 1 + decimals);
-        const QString fraction = mantissa.digits.mid(1);
-        shown = mantissa.digits.left(1) + (fraction.isEmpty() ? QString() : locale.decimalPoint() + fraction)
-            + (mantissa.exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+"))
-            + QString::number(std::abs(mantissa.exponent)).rightJustified(2, QLatin1Char('0'));
+        if (fixed.integer.size() <= width)
+            return sign + fixed.integer + (fraction.isEmpty() ? QString() : locale.decimalPoint() + fraction);
     }
-    return value < 0 ? locale.negativeSign() + shown : shown;
+    // The mantissa's digit, point and decimals take what "E+11" leaves of the 11 characters.
+    const int powerDigits = std::max(int(QString::number(std::abs(decimal.exponent)).size()), 2);
+    const Decimal mantissa = rounded(decimal, width - powerDigits - 3);
+    const QString fraction = mantissa.digits.mid(1);
+    return sign + mantissa.digits.left(1) + (fraction.isEmpty() ? QString() : locale.decimalPoint() + fraction)
+        + (mantissa.exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+"))
+        + QString::number(std::abs(mantissa.exponent)).rightJustified(2, QLatin1Char('0'));
+}
+
+QString grouped(const QString &integer, QChar separator)
+{
+    QString shown = integer;
+    for (int at = int(shown.size()) - 3; at > 0; at -= 3)
+        shown.insert(at, separator);
+    return shown;
+}
+
+// A number in a format of digit placeholders as Excel shows it: 81234567890 in 000000000000 is
+// 081234567890, 1234.5 in #,##0.000 is 1,234.500, in the locale's separators.
+QString shownDigits(const QString &written, double value, const NumberFormat &format, const QLocale &locale)
+{
+    const Fixed fixed = fixedOf(decimalOf(written, value), format.decimals + format.optionalDecimals);
+    // A '#' before the point shows no 0 of its own: .50 in #.00.
+    QString integer = fixed.integer == QLatin1String("0") && format.integerDigits == 0 ? QString() : fixed.integer;
+    integer = integer.rightJustified(format.integerDigits, QLatin1Char('0'));
+    if (format.grouped)
+        integer = grouped(integer, locale.groupSeparator());
+    QString fraction = fixed.fraction;
+    while (fraction.size() > format.decimals && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    // Excel shows the point whenever the format has one: 2 in 0.# is "2.".
+    const bool point = format.decimals + format.optionalDecimals > 0;
+    const QString shown = integer + (point ? locale.decimalPoint() + fraction : QString());
+    // Rounded to nothing but zeros, a negative number shows no sign.
+    const QString all = fixed.integer + fixed.fraction;
+    const bool zero = std::all_of(all.begin(), all.end(), [](QChar c) { return c == QLatin1Char('0'); });
+    return value < 0 && !zero ? locale.negativeSign() + shown : shown;
 }
 
 // A number as written in <v>, in Excel's General format: a whole one as its digits, exactly
@@ -271,10 +340,7 @@ QString shownNumber(const QString &written, NumberFormat format, bool date1904, 
     case Kind::Percent:
         numbers.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
         return numbers.toString(value * 100, 'f', format.decimals) + locale.percent();
-    case Kind::Grouped:
-        // The C locale leaves groups out unless told.
-        numbers.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-        return numbers.toString(value, 'f', format.decimals);
+    case Kind::Digits: return shownDigits(written, value, format, locale);
     default: {
         const QString shown = shownDateTime(value, format.kind, date1904, locale);
         return shown.isEmpty() ? generalNumber(written, locale) : shown;
