@@ -94,6 +94,8 @@ private slots:
         QTest::addRow("UTF-16 BE without BOM") << utf16(text, QSysInfo::BigEndian)
                                                << "saved as UTF-16 without a byte order mark; save it as UTF-8";
         QTest::addRow("UTF-16 LE without BOM, one character") << utf16("6", QSysInfo::LittleEndian) << "UTF-16";
+        QTest::addRow("more than a million lines") << QByteArray("6281\n").repeated(1000001)
+                                                   << "holds more than 1,000,000 lines; Quenvara reads at most 1,000,000 lines of a list.";
         // clang-format on
     }
 
@@ -145,6 +147,13 @@ private slots:
         const QStringList entries = parseNumbers(text);
         QCOMPARE(entries.size(), 100000);
         QCOMPARE(entries.last(), QStringLiteral("6281299999"));
+    }
+
+    // A list is read up to a million entries; blank lines do not count.
+    void readsAMillionLines()
+    {
+        const QStringList entries = readNumbersFile(write(QByteArray("6281\r\n \r\n").repeated(1000000)));
+        QCOMPARE(entries.size(), 1000000);
     }
 
     void unreadable_data()

@@ -93,11 +93,23 @@ void TestRecipients::readsNumbers_data()
                                 << "0151 23456789"
                                 << "4915123456789"
                                 << "";
+    // Valid both ways as different numbers of the default country: the mobile one, when only one
+    // is (+49 151… is; +49 491… is a fixed line of Leer).
+    QTest::newRow("DE, both ways at home, one a mobile") << "DE"
+                                                         << "4915123456789"
+                                                         << "4915123456789"
+                                                         << "";
+    // +62 812345678, a short mobile number, or +62 62812345678, a fixed line of Aceh.
+    QTest::newRow("ID, both ways at home, one a mobile") << "ID"
+                                                         << "62812345678"
+                                                         << "62812345678"
+                                                         << "";
+    // Both fixed lines: nothing tells them apart, so the operator does.
+    QTest::newRow("ID, both ways at home, neither a mobile") << "ID"
+                                                             << "62215551234"
+                                                             << "62215551234|6262215551234"
+                                                             << "";
     // Valid both ways as different numbers: neither is taken on its own.
-    QTest::newRow("DE, both ways") << "DE"
-                                   << "4915123456789"
-                                   << "4915123456789|494915123456789"
-                                   << "";
     QTest::newRow("US, both ways") << "US"
                                    << "(201) 555-0123"
                                    << "2015550123|12015550123"
@@ -287,6 +299,13 @@ void TestRecipients::theListSettlesTwoWayNumbers_data()
                                                     "81234567890"}
                                      << QStringList{"81312345678", "81312345679", "81312345670", "81234567890"}
                                      << "4 numbers loaded; 4 go abroad: 4 to Japan (+81).";
+    // Two readings at home are two numbers of the list's own country: its count cannot choose.
+    // The mobile one is taken; two fixed lines are left to the operator.
+    QTest::newRow("an Indonesian list with its own code before short numbers")
+        << QStringList{"0812-1111-2222", "+62 813 1111 3333", "6285712345678",
+                       "62812345678",    "62215551234",       "0813 2222 4444"}
+        << QStringList{"6281211112222", "6281311113333", "6285712345678", "62812345678", "?", "6281322224444"}
+        << "6 numbers loaded; 1 reads as two different numbers, and Send Message asks which (see the list).";
     // Half and half: the list says nothing, so the operator is asked; never abroad on a guess.
     QTest::newRow("a list that settles nothing")
         << QStringList{"81234567890", "82112345678", "+81 3 1234 5678", "0812-1111-2222"}

@@ -86,8 +86,8 @@ class TestTableFiles : public QObject {
     static QByteArray styles()
     {
         static const QList<QByteArray> custom{
-            "[$-421]dd/mm/yyyy;@", "yyyy-mm-dd hh:mm", "mm:ss", "#,##0", "0.0%", "0.00",
-            "&quot;Rp&quot;#,##0", "d\\-mmm\\-yy"};
+            "[$-421]dd/mm/yyyy;@", "yyyy-mm-dd hh:mm", "mm:ss", "#,##0",     "0.0%", "0.00", "&quot;Rp&quot;#,##0",
+            "d\\-mmm\\-yy",        "000000000000",     "00000", "#,##0.000", "0.0",  "0.0#", "#.00"};
         QByteArray numFmts, xfs;
         for (int k = 0; k < custom.size(); ++k)
             numFmts += "<numFmt numFmtId='" + QByteArray::number(164 + k) + "' formatCode='" + custom[k] + "'/>";
@@ -210,11 +210,13 @@ class TestTableFiles : public QObject {
                "<row><c t='inlineStr'><is><t>Eko</t></is></c><c><v>6285</v></c></row>";
     }
 
+    // 1.5 is a General cell's: it reads with the system's decimal point.
     static CellRows listCells()
     {
+        const QString fraction = QLatin1Char('1') + QLocale::system().decimalPoint() + QLatin1Char('5');
         return {{"Nama", "No HP"},       {"Budi", "6281234567890"},
                 {"", "6289876543210"},   {"Dewi", "6281122334455"},
-                {"Siti Rahma", "62811"}, {QString::fromUtf8("宮本"), "1.5", "TRUE"},
+                {"Siti Rahma", "62811"}, {QString::fromUtf8("宮本"), fraction, "TRUE"},
                 {"", "", "", "628999"},  {"Eko", "6285"}};
     }
 
@@ -375,9 +377,33 @@ private slots:
         QTest::addRow("phone, as Excel may write it") << c(0, "6.2812345678899998E+12") << false << "6281234567890";
         QTest::addRow("phone, number format 0") << c(1, "6281234567890") << false << "6281234567890";
         QTest::addRow("phone, text format @") << c(2, "6281234567890") << false << "6281234567890";
-        QTest::addRow("a fraction, General") << c(0, "1.5") << false << "1.5";
-        QTest::addRow("a fraction, 0.00: general") << c(10, "1.5") << false << "1.5";
-        QTest::addRow("a fraction, own 0.00: general") << c(16, "1.5") << false << "1.5";
+        QTest::addRow("a fraction, General") << c(0, "1.5") << false << "1{d}5";
+        // General shows a fraction in 11 characters at most, rounded: no binary noise.
+        QTest::addRow("a formula's saved value, General") << c(0, "0.30000000000000004") << false << "0{d}3";
+        QTest::addRow("General has no groups") << c(0, "1500.5") << false << "1500{d}5";
+        QTest::addRow("General, a negative fraction") << c(0, "-0.125") << false << "-0{d}125";
+        QTest::addRow("General, rounded to 11 characters") << c(0, "3.1415926535897931") << false << "3{d}141592654";
+        QTest::addRow("General, rounded up to a whole number") << c(0, "99.999999999000006") << false << "100";
+        QTest::addRow("General, 11 digits before the point") << c(0, "62812345678.5") << false << "62812345679";
+        QTest::addRow("General, rounded up past 11 digits") << c(0, "99999999999.7") << false << "1E+11";
+        QTest::addRow("General, a fraction too large for 11 characters")
+            << c(0, "123456789012.5") << false << "1{d}23457E+11";
+        QTest::addRow("General, a small fraction") << c(0, "1.2345E-05") << false << "1{d}2345E-05";
+        QTest::addRow("a fraction, 0.00") << c(10, "1.5") << false << "1{d}50";
+        QTest::addRow("a fraction, own 0.00") << c(16, "1.5") << false << "1{d}50";
+        // Rounded as Excel rounds its 15 digits, half away from zero: 1.005 is 1.00499… in binary.
+        QTest::addRow("0.00 rounds the number Excel holds") << c(10, "1.005") << false << "1{d}01";
+        QTest::addRow("0.0 rounds a negative away from zero") << c(22, "-0.25") << false << "-0{d}3";
+        QTest::addRow("number format 0 rounds a fraction") << c(1, "2.5") << false << "3";
+        // Excel drops the leading 0 of 0812… typed into a number cell; this format shows it again.
+        QTest::addRow("a dropped 0, 000000000000") << c(19, "81234567890") << false << "081234567890";
+        QTest::addRow("00000") << c(20, "123") << false << "00123";
+        QTest::addRow("#,##0.000") << c(21, "1234.5") << false << "1{g}234{d}500";
+        QTest::addRow("0.0#, a second decimal only when it counts") << c(23, "2.5") << false << "2{d}5";
+        QTest::addRow("0.0#, rounded to two") << c(23, "2.125") << false << "2{d}13";
+        QTest::addRow("#.00 shows no 0 before the point") << c(24, "0.5") << false << "{d}50";
+        QTest::addRow("00000 of a number beyond a double's digits: as written")
+            << c(20, "62812345678901234567") << false << "62812345678901234567";
         QTest::addRow("a currency: general") << c(17, "1500000") << false << "1500000";
         QTest::addRow("short date, 14") << c(3, "45306") << false << "{date 2024-01-15}";
         QTest::addRow("date and time, 22") << c(4, "45306.604166666664") << false << "{date 2024-01-15} {time 14:30}";
@@ -435,8 +461,13 @@ private slots:
         const QString path = write(QStringLiteral("id.xlsx"),
                                    oneRowBook("<c r='A1' s='8'><v>1500000</v></c><c r='B1' s='9'><v>1234.5</v></c>"
                                               "<c r='C1' s='6'><v>0.15</v></c><c r='D1' s='7'><v>0.125</v></c>"
-                                              "<c r='E1'><v>6281234567890</v></c>"));
-        QCOMPARE(readXlsxFile(path).rows, (CellRows{{"1.500.000", "1.234,50", "15%", "12,50%", "6281234567890"}}));
+                                              "<c r='E1'><v>6281234567890</v></c><c r='F1'><v>1500.5</v></c>"
+                                              "<c r='G1'><f>0.1+0.2</f><v>0.30000000000000004</v></c>"
+                                              "<c r='H1' s='19'><v>81234567890</v></c><c r='I1' s='10'><v>1.5</v></c>"
+                                              "<c r='J1' s='21'><v>1234.5</v></c>"));
+        QCOMPARE(readXlsxFile(path).rows,
+                 (CellRows{{"1.500.000", "1.234,50", "15%", "12,50%", "6281234567890", "1500,5", "0,3", "081234567890",
+                            "1,50", "1.234,500"}}));
 #ifndef Q_OS_WIN // Windows' own short forms are its locale data's, not CLDR's
         const QString dates = write(
             QStringLiteral("id-dates.xlsx"),
@@ -580,6 +611,28 @@ private slots:
         QTest::addRow("a cell naming no shared string")
             << write("noindex.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'><c r='A1' t='s'><v>-1</v></c></row>", {})))
             << "a cell names a shared string it does not hold";
+        // A cell belongs to a row: one outside any would be filled in where no row is.
+        QTest::addRow("a shared string after the last row")
+            << write("after.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'><c r='A1' t='s'><v>0</v></c></row>"
+                                                                        "<c r='A2' t='s'><v>2</v></c>", {})))
+            << "its cell A2 lies outside any row";
+        QTest::addRow("a shared string in a sheet without rows")
+            << write("rowless.xlsx", zip(workbook("worksheets/sheet1.xml", "<c t='s'><v>2</v></c>", {})))
+            << "a cell lies outside any row";
+        QTest::addRow("a number between two rows")
+            << write("between.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'><c r='A1' t='s'><v>0</v></c></row>"
+                                                                          "<c r='B1'><v>6281234567890</v></c>"
+                                                                          "<row r='2'><c r='A2' t='s'><v>2</v></c></row>", {})))
+            << "its cell B1 lies outside any row";
+        // The rows are counted as they are read: a few hundred kilobytes can hold millions.
+        QTest::addRow("more than a million rows of shared strings")
+            << write("long-rows.xlsx", zip(workbook("worksheets/sheet1.xml", QByteArray("<row><c t='s'><v>2</v></c></row>").repeated(1000001), {})))
+            << "\"" + QDir::toNativeSeparators(folder.filePath("long-rows.xlsx"))
+                   + "\" holds more than 1,000,000 rows; Quenvara reads at most 1,000,000 rows of a list.";
+        QTest::addRow("more than a thousand cells in a row")
+            << write("wide-row.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'><c t='s'><v>0</v></c></row><row r='2'>"
+                                                                       + QByteArray("<c><v>1</v></c>").repeated(1001) + "</row>", {})))
+            << "holds more than 1,000 cells in row 2; Quenvara reads at most 1,000 cells a row.";
         QTest::addRow("every tab hidden") << write("hidden.xlsx", zip(workbook(allHidden))) << "all its sheets are hidden";
         QTest::addRow("an empty first sheet") << write("empty.xlsx", zip(workbook("worksheets/sheet1.xml", {}, listRows())))
                                               << "Nothing to load from";
@@ -628,6 +681,12 @@ private slots:
                                            << "it holds only a header row (Nama, No HP)" << true;
         QTest::addRow("a CSV without numbers in its number column")
             << write("no-numbers.csv", "Nama;No HP;Kota\nBudi;;Bandung\n") << "none of its rows holds a number" << true;
+        QTest::addRow("a CSV of more than a million rows")
+            << write("long-rows.csv", "Nama;No HP\n" + QByteArray("Budi;0812-3456-789\n").repeated(1000000))
+            << "holds more than 1,000,000 rows; Quenvara reads at most 1,000,000 rows of a list." << true;
+        QTest::addRow("a CSV row of more than a thousand cells, after a blank line")
+            << write("wide-row.csv", "Nama;No HP\r\n\r\nBudi;0812-3456-789" + QByteArray(";x").repeated(999) + "\r\n")
+            << "holds more than 1,000 cells in row 3; Quenvara reads at most 1,000 cells a row." << true;
         QTest::addRow("a header-only workbook")
             << write("header.xlsx", zip(workbook("worksheets/sheet1.xml",
                                                  "<row r='1'><c r='A1' t='s'><v>0</v></c><c r='B1' t='s'><v>1</v></c></row>", {})))
@@ -650,6 +709,43 @@ private slots:
             QVERIFY2(message.contains(told), qPrintable(message));
             QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
         }
+    }
+
+    // Up to a million rows and a thousand cells a row are read; blank rows, and a workbook's empty
+    // cells between those that hold something, do not count.
+    void readsListsUpToTheLimits_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("widest");
+        QByteArray styledEmpty;
+        for (int column = 0; column < 1500; ++column)
+            styledEmpty += "<c s='1'/>";
+        // clang-format off
+        QTest::addRow("a CSV of a million rows and blank lines")
+            << write("million.csv", QByteArray("6281;Budi\n;\n").repeated(1000000)) << 1000000 << 2;
+        QTest::addRow("a CSV row of a thousand cells")
+            << write("thousand.csv", "6281" + QByteArray(";x").repeated(999) + "\n") << 1 << 1000;
+        QTest::addRow("a workbook of a million rows")
+            << write("million.xlsx", zip(workbook("worksheets/sheet1.xml", QByteArray("<row><c t='s'><v>2</v></c></row>").repeated(1000000), {})))
+            << 1000000 << 1;
+        QTest::addRow("a workbook row of a thousand cells, empty styled ones between")
+            << write("thousand.xlsx", zip(workbook("worksheets/sheet1.xml", "<row r='1'>" + styledEmpty + QByteArray("<c><v>1</v></c>").repeated(1000) + "</row>", {})))
+            << 1 << 2500;
+        // clang-format on
+    }
+
+    void readsListsUpToTheLimits()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, rows);
+        QFETCH(int, widest);
+        const CellRows read = path.endsWith(QLatin1String(".csv")) ? readCsvFile(path) : readXlsxFile(path).rows;
+        QCOMPARE(read.size(), rows);
+        int cells = 0;
+        for (const QStringList &row : read)
+            cells = std::max(cells, int(row.size()));
+        QCOMPARE(cells, widest);
     }
 
     // A workbook's list reads as the same rows of a CSV do, however far its numbers were read

@@ -4,6 +4,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -75,8 +76,9 @@ CellRows parseCsv(const QString &text)
     const auto endsCell = [&](int i) { return p[i] == separator || isLineEnd(p[i]); };
 
     CellRows rows;
-    rows.reserve(text.count(QLatin1Char('\n')) + 1);
+    rows.reserve(std::min(text.count(QLatin1Char('\n')) + 1, maxListRows));
     QStringList cells;
+    int record = 1; // as a spreadsheet numbers its rows, blank ones too
     int literalQuote = -1; // an opening quote found never to close
     int i = 0;
     for (;;) {
@@ -124,14 +126,18 @@ CellRows parseCsv(const QString &text)
             i = end;
         }
         cells.append(cell);
+        checkRowCells(int(cells.size()), record);
 
         if (i < size && p[i] == separator) {
             ++i;
             continue;
         }
-        if (!isBlankRow(cells))
+        if (!isBlankRow(cells)) {
+            checkRoomForRow(int(rows.size()));
             rows.append(cells);
+        }
         cells.clear();
+        ++record;
         if (i < size && p[i] == QLatin1Char('\r') && i + 1 < size && p[i + 1] == QLatin1Char('\n'))
             ++i;
         if (++i >= size)
@@ -142,5 +148,9 @@ CellRows parseCsv(const QString &text)
 
 CellRows readCsvFile(const QString &path)
 {
-    return parseCsv(readNumbersText(path));
+    try {
+        return parseCsv(readNumbersText(path));
+    } catch (const ListTooLarge &tooLarge) {
+        throw tooLarge.named(path);
+    }
 }

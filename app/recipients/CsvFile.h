@@ -8,7 +8,9 @@
 // a quoted cell may hold separators, line breaks and "" for a quote. Lines end in LF, CR LF or
 // CR. Cells are trimmed of white space outside quotes. A quote that is never closed is read as
 // a character of its cell, so that one stray quote does not swallow the rest of the list.
+// Throws ListTooLarge beyond maxListRows rows or maxRowCells cells a row.
 CellRows parseCsv(const QString &text);
 
-// Reads a CSV file, decoded as readNumbersFile decodes a numbers file; throws NumbersFileError.
+// Reads a CSV file, decoded as readNumbersFile decodes a numbers file; throws NumbersFileError,
+// also beyond those limits.
 CellRows readCsvFile(const QString &path);

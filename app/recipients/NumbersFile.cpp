@@ -3,9 +3,45 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTextCodec>
 
 #include <algorithm>
+
+namespace {
+
+// 1000000 as "1,000,000": the messages are English.
+QString figure(int value)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value);
+}
+
+} // namespace
+
+ListTooLarge::ListTooLarge(const QString &cause)
+    : NumbersFileError(QStringLiteral("The list %1.").arg(cause).toStdString())
+    , cause_(cause)
+{
+}
+
+NumbersFileError ListTooLarge::named(const QString &path) const
+{
+    return NumbersFileError(QStringLiteral("\"%1\" %2.").arg(QDir::toNativeSeparators(path), cause_).toStdString());
+}
+
+void checkRoomForRow(int rows, const QString &unit)
+{
+    if (rows >= maxListRows)
+        throw ListTooLarge(QStringLiteral("holds more than %1 %2; Quenvara reads at most %1 %2 of a list")
+                               .arg(figure(maxListRows), unit));
+}
+
+void checkRowCells(int cells, int row)
+{
+    if (cells > maxRowCells)
+        throw ListTooLarge(QStringLiteral("holds more than %1 cells in row %2; Quenvara reads at most %1 cells a row")
+                               .arg(figure(maxRowCells), QString::number(row)));
+}
 
 QStringList parseNumbers(const QString &text)
 {
@@ -17,8 +53,10 @@ QStringList parseNumbers(const QString &text)
         while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
             ++end;
         const QString entry = text.mid(start, end - start).trimmed();
-        if (!entry.isEmpty())
+        if (!entry.isEmpty()) {
+            checkRoomForRow(int(entries.size()), QStringLiteral("lines"));
             entries << entry;
+        }
         if (end < size - 1 && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n'))
             ++end;
         start = end + 1;
@@ -129,5 +167,9 @@ QString readNumbersText(const QString &path)
 
 QStringList readNumbersFile(const QString &path)
 {
-    return parseNumbers(readNumbersText(path));
+    try {
+        return parseNumbers(readNumbersText(path));
+    } catch (const ListTooLarge &tooLarge) {
+        throw tooLarge.named(path);
+    }
 }

@@ -131,6 +131,18 @@ Reading readInternational(const std::string &digits)
     return {};
 }
 
+// Whether the library types the number of `e164` (without its "+") as a mobile one: MOBILE, or
+// FIXED_LINE_OR_MOBILE where a country's ranges do not tell them apart.
+bool isMobile(const std::string &e164)
+{
+    const PhoneNumberUtil &util = *PhoneNumberUtil::GetInstance();
+    PhoneNumber number;
+    if (util.Parse("+" + e164, "ZZ", &number) != PhoneNumberUtil::NO_PARSING_ERROR)
+        return false;
+    const PhoneNumberUtil::PhoneNumberType type = util.GetNumberType(number);
+    return type == PhoneNumberUtil::MOBILE || type == PhoneNumberUtil::FIXED_LINE_OR_MOBILE;
+}
+
 QString unknownWarning()
 {
     return tr("the phone number data does not know this number; it is sent as it is");
@@ -215,6 +227,15 @@ PhoneReading readPhoneNumber(const QString &entry, const QString &country)
         const Reading asNational = judge(whole);
         if (!asNational.valid)
             return takes(abroad, false, true);
+        // Two numbers of the default country, which the list's count of countries cannot tell
+        // apart (62812345678: +62 812345678, a mobile, or +62 62812345678, a fixed line). A list
+        // for WhatsApp holds mobiles: when only one reading is, that is the number. When both or
+        // neither are, the operator says.
+        const bool abroadMobile = isMobile(abroad.e164), nationalMobile = isMobile(asNational.e164);
+        if (abroadMobile && !nationalMobile)
+            return takes(abroad, false, true);
+        if (nationalMobile && !abroadMobile)
+            return takes(asNational, true, true);
         return twoWays(abroad, asNational);
     }
     const Reading home = region.empty() ? Reading() : parsed(digits, region);

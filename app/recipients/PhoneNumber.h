@@ -39,8 +39,10 @@ struct PhoneReading {
 //   bracketed national prefix: "+62 (0)812…" is +62 812…);
 // - digits alone are read both ways, with a country code and as a national number of
 //   `country`: a valid reading one way only is taken; two valid readings of the same number are
-//   that number; two valid readings of different numbers leave the entry unsettled (the list
-//   decides, see recipientsOfTable, else the operator);
+//   that number; two valid readings of different numbers of `country` itself are the one the
+//   library types as a mobile number, when the other is not one; any other two valid readings
+//   of different numbers leave the entry unsettled (the list decides, see recipientsOfTable,
+//   else the operator);
 // - a number the library's data does not know as valid is sent with a warning (the data ages),
 //   as the default country's where it is possible there;
 // - anything that is no possible number (letters, too short, too long) is refused.

@@ -128,9 +128,6 @@ void readNumbers(QVector<Recipient> &entries, const QString &country, const Read
     }
 }
 
-// Settles the entries that read as two different numbers by the list's other entries: when at
-// least three quarters of its settled entries (and at least 3) go to one country, each takes its
-// reading in that country. The others wait for the operator.
 // The calling code most of `entries` go to, by `counts` of each, when it holds at least three
 // quarters of `all` and at least 3; else 0.
 int commonCode(const QHash<int, int> &counts, int all)
@@ -141,6 +138,10 @@ int commonCode(const QHash<int, int> &counts, int all)
     return 0;
 }
 
+// Settles the entries that read as two different numbers by the list's other entries: when at
+// least three quarters of its settled entries (and at least 3) go to one country, each takes its
+// reading in that country. The others wait for the operator, and so do those whose two readings
+// are both numbers of the default country.
 void settleByTheList(QVector<Recipient> &entries, const QString &country)
 {
     QHash<int, int> codes;
@@ -154,10 +155,12 @@ void settleByTheList(QVector<Recipient> &entries, const QString &country)
     const int common = commonCode(codes, settled);
     if (common == 0)
         return;
+    const int home = callingCode(country);
     for (Recipient &entry : entries) {
-        if (!entry.phone.unsettled())
+        // Both readings numbers of the default country: a count of countries cannot choose.
+        if (!entry.phone.unsettled() || entry.phone.abroadCode == home)
             continue;
-        if (common == callingCode(country))
+        if (common == home)
             entry.phone.settle(false, country);
         else if (common == entry.phone.abroadCode)
             entry.phone.settle(true, country);

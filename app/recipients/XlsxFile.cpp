@@ -368,8 +368,10 @@ SheetCells readSheet(const Workbook &workbook, const QString &part, const SheetC
     QStringList row;
     qint64 gapCells = 0;
     int nextColumn = 0;
+    int rowCells = 0; // that hold something; empty ones between them are the gap's
     int rowNumber = 0;
     bool inSheetData = false;
+    bool inRow = false;
     bool rowNamesShared = false;
     workbook.parse(part, [&](QXmlStreamReader &xml) {
         while (!xml.atEnd()) {
@@ -377,11 +379,17 @@ SheetCells readSheet(const Workbook &workbook, const QString &part, const SheetC
             if (token == QXmlStreamReader::EndElement) {
                 if (xml.name() == QLatin1String("sheetData")) {
                     inSheetData = false;
-                } else if (inSheetData && xml.name() == QLatin1String("row")) {
-                    if (rowNamesShared || !isBlankRow(row))
+                } else if (inRow && xml.name() == QLatin1String("row")) {
+                    // A row naming shared strings is kept, whatever they turn out to hold: its
+                    // cells' places in the table are taken already.
+                    if (rowNamesShared || !isBlankRow(row)) {
+                        checkRoomForRow(int(table.rows.size()));
                         table.rows.append(std::move(row));
+                    }
                     row = QStringList();
+                    rowCells = 0;
                     nextColumn = 0;
+                    inRow = false;
                     rowNamesShared = false;
                 }
                 continue;
@@ -393,12 +401,20 @@ SheetCells readSheet(const Workbook &workbook, const QString &part, const SheetC
                 continue;
             }
             if (inSheetData && xml.name() == QLatin1String("row")) {
+                inRow = true;
                 const int numbered = xml.attributes().value(QLatin1String("r")).toInt();
                 rowNumber = numbered > 0 ? numbered : rowNumber + 1;
                 continue;
             }
             if (!inSheetData || xml.name() != QLatin1String("c"))
                 continue;
+            // Excel writes every cell inside its row; one outside any has no row to go in.
+            if (!inRow) {
+                const QString reference = xml.attributes().value(QLatin1String("r")).toString();
+                workbook.refuse(reference.isEmpty()
+                                    ? QStringLiteral("a cell lies outside any row")
+                                    : QStringLiteral("its cell %1 lies outside any row").arg(reference));
+            }
 
             int column = nextColumn;
             CellType type = CellType::Number;
@@ -463,6 +479,7 @@ SheetCells readSheet(const Workbook &workbook, const QString &part, const SheetC
             // Only a cell with text widens its row, so empty styled cells far out cost nothing.
             if (text.isEmpty() && type != CellType::SharedString)
                 continue;
+            checkRowCells(++rowCells, rowNumber);
             if (column >= row.size()) {
                 gapCells += column - row.size();
                 if (gapCells > maxGapCells)
@@ -571,8 +588,12 @@ CellTable readXlsxFile(const QString &path, const AlongsideTheSheet &alongside)
     {
         // Set however the sheet's reading ends, before the strings' thread is waited for.
         const SetOnExit done{sheetRead};
-        sheet = readSheet(workbook, sheetPart,
-                          SheetContext{readCellFormats(workbook, stylesPart), facts.date1904, QLocale::system()});
+        try {
+            sheet = readSheet(workbook, sheetPart,
+                              SheetContext{readCellFormats(workbook, stylesPart), facts.date1904, QLocale::system()});
+        } catch (const ListTooLarge &tooLarge) {
+            throw tooLarge.named(path);
+        }
     }
     CellTable table = withSharedStrings(workbook, std::move(sheet), strings.get());
     if (table.rows.isEmpty())

@@ -18,6 +18,7 @@ using AlongsideTheSheet = std::function<void(const QStringList &sharedStrings, c
 // separators; else as its digits when it is whole (6281234567890, never 6.28E+12), or as the
 // file writes it. A formula reads as the value Excel saved with it; one saved without a value is
 // empty and named, with its row, in the notes. Throws NumbersFileError when the file cannot be
-// opened, is not such a workbook, is damaged or too large to read safely, or its sheet has no
-// rows. `alongside`, when given, gets the shared strings as soon as they are read.
+// opened, is not such a workbook, is damaged or too large to read safely, its sheet has no rows,
+// or more than maxListRows rows, or more than maxRowCells cells holding something in a row.
+// `alongside`, when given, gets the shared strings as soon as they are read.
 CellTable readXlsxFile(const QString &path, const AlongsideTheSheet &alongside = {});
