@@ -78,7 +78,7 @@ HistoryFigures measureHistory()
     figures.markMs = list.at(figures.messages - 1).mark == EntryMark::Sent ? double(timer.nsecsElapsed()) / 1e6 : -1;
 
     Samples records;
-    const QByteArray fingerprint = SendHistory::fingerprint(QStringLiteral("Halo"), QByteArray());
+    const QByteArray fingerprint = OutgoingMessages::fingerprint(QStringLiteral("Halo"), QByteArray());
     for (int n = 0; n < 20; ++n) {
         timer.restart();
         history.record(QStringLiteral("62899%1").arg(n), fingerprint, QDateTime::currentDateTime(),

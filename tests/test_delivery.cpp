@@ -8,6 +8,7 @@
 #include "app/records/Journal.h"
 #include "app/records/RunReportFile.h"
 #include "app/window/EntryToolTip.h"
+#include "app/window/QuestionBox.h"
 #include "app/window/ResumeQuestion.h"
 
 #include <QtTest>
@@ -150,8 +151,8 @@ private slots:
         QCOMPARE(kept, (QStringList{"delivered", "read", "sent", "", ""}));
     }
 
-    // The check reads the last run from the runs folder, not the list: after a new list, or a
-    // restart, it still finds that run's chats and report.
+    // The check reads the last run from the runs folder, not the list: after a new list, a run that
+    // sent nothing, or a restart, it still finds that run's chats and report.
     void aCheckNeedsNoList()
     {
         Ui_Form &ui = *window(QStringLiteral("Halo dari daftar lama")).ui;
@@ -162,6 +163,13 @@ private slots:
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         const QString report = reportPathIn(dialogText(ui));
         ui.pushButton_5->click(); // Clear
+        // A run that sends nothing (its one chat never gets ready) leaves that last run as it was.
+        web.setChat("6293", Chat{-1});
+        addNumbers(ui, {"6293"});
+        ui.error_dialog->clear();
+        QVERIFY(clickAndWait(ui, ui.pushButton_2));
+        QVERIFY2(dialogText(ui).contains(QStringLiteral("skipped")), qPrintable(dialogText(ui)));
+        ui.pushButton_5->click();
         const QString checked = checkDelivery(ui);
         QVERIFY2(checked.startsWith(QStringLiteral("Check Delivery looked at the 2 messages the last run sent: 2 "
                                                    "delivered, 0 read, 0 still one tick, 0 not found.")),
@@ -244,7 +252,7 @@ private slots:
         if (knownBefore) {
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
             ui.textEdit->setPlainText(QStringLiteral("Promo %1, lagi").arg(first));
-            ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::StartOver);
+            answerNext<ResumeQuestion>(ResumeQuestion::Answer::StartOver);
         }
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         const QString report = reportPathIn(dialogText(ui));
@@ -283,7 +291,7 @@ private slots:
 
         web.clear();
         ui.error_dialog->clear();
-        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Continue);
+        answerNext<ResumeQuestion>(ResumeQuestion::Answer::Continue);
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(phonesOf(web.events("message")), (QStringList{"6402", "6403"}));
         QCOMPARE(phonesOf(web.taken()), (QStringList{"6402", "6403"}));

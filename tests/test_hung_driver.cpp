@@ -2,6 +2,7 @@
 #include "OpenWindow.h"
 #include "TestSupport.h"
 
+#include "app/window/QuestionBox.h"
 #include "app/window/ResumeQuestion.h"
 
 #include <QtTest>
@@ -102,7 +103,7 @@ private slots:
 
             // The next Send Message does not ask the hung driver again: it starts a new one.
             QFile::remove(logPath());
-            ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::StartOver);
+            answerNext<ResumeQuestion>(ResumeQuestion::Answer::StartOver);
             ui.pushButton_2->click();
             QTRY_VERIFY_WITH_TIMEOUT(hanging(), 20000);
             QVERIFY(commandLine(driver).isEmpty());

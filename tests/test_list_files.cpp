@@ -6,6 +6,7 @@
 #include "app/window/FileDialog.h"
 #include "app/window/ListCountryQuestion.h"
 #include "app/window/MissingValuesQuestion.h"
+#include "app/window/QuestionBox.h"
 #include "app/window/SettingsDialog.h"
 #include "app/window/TwoWayNumbersQuestion.h"
 
@@ -84,13 +85,27 @@ private slots:
         QCOMPARE(entriesOf(ui.listView), (QStringList{"442079460958", "448123456789"}));
         ui.error_dialog->clear();
 
+        // Another country chosen now reads the list loaded with the last one again, before any Send.
+        type(QStringLiteral("id"));
+        QTRY_VERIFY(!window.Form.findChild<SettingsDialog *>());
+        QCOMPARE(entriesOf(ui.listView).value(1), QStringLiteral("628123456789"));
+        QTRY_COMPARE(dialogText(ui),
+                     QStringLiteral("The list was read again with Indonesia for numbers without a "
+                                    "country code: 2 entries changed."));
+        ui.error_dialog->clear();
+        type(QStringLiteral("gb"));
+        QTRY_VERIFY(!window.Form.findChild<SettingsDialog *>());
+        QCOMPARE(entriesOf(ui.listView), (QStringList{"442079460958", "448123456789"}));
+        QTRY_VERIFY(!dialogText(ui).isEmpty());
+        ui.error_dialog->clear();
+
         // An Indonesian list read with Britain's country: asked, its local numbers are Indonesia's,
         // and every entry shows the country it goes to.
-        ListCountryQuestion::setNextAnswer(true);
+        answerNext<ListCountryQuestion>(ListCountryQuestion::Answer::ListsCountry);
         loadList(ui,
                  write(QStringLiteral("jakarta.txt"),
                        "+62 812 1111 2222\n+62 813 1111 3333\n+62 857 1234 5678\n0812-3456-7890\n"));
-        QCOMPARE(ListCountryQuestion::lastText(),
+        QCOMPARE(lastQuestionText<ListCountryQuestion>(),
                  QStringLiteral("Most numbers of this list with a country code are numbers of Indonesia (+62), and "
                                 "those written without one are valid numbers there. Read them as numbers of "
                                 "Indonesia, rather than of United Kingdom?"));
@@ -165,9 +180,9 @@ private slots:
         QVERIFY2(tip->textAt(2).contains(QStringLiteral("Refused, never sent: not a phone number")),
                  qPrintable(tip->textAt(2)));
 
-        MissingValuesQuestion::setNextAnswer(Answer(answer));
+        answerNext<MissingValuesQuestion>(Answer(answer));
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
-        QCOMPARE(MissingValuesQuestion::lastText(),
+        QCOMPARE(lastQuestionText<MissingValuesQuestion>(),
                  QStringLiteral("The message names columns that 1 entries leave empty:\n6285712345678  Adi"));
         // Each person once, in the right chat, with their own name; the refused entry never.
         QCOMPARE(phonesOf(web.events("message")), phones);
@@ -256,11 +271,11 @@ private slots:
         loadList(ui, write(QStringLiteral("mixed.txt"), "81234567890\n82112345678\n+81 3 1234 5678\n0812-1111-2222\n"));
         QCOMPARE(entriesOf(ui.listView).mid(0, 2),
                  (QStringList{"81234567890 (+81 or +62?)", "82112345678 (+82 or +62?)"}));
-        TwoWayNumbersQuestion::setNextAnswer(TwoWayNumbersQuestion::Answer(answer));
+        answerNext<TwoWayNumbersQuestion>(TwoWayNumbersQuestion::Answer(answer));
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
-        QVERIFY2(TwoWayNumbersQuestion::lastText().contains(
+        QVERIFY2(lastQuestionText<TwoWayNumbersQuestion>().contains(
                      QStringLiteral("81234567890: +81234567890 (Japan) or +6281234567890 (Indonesia)")),
-                 qPrintable(TwoWayNumbersQuestion::lastText()));
+                 qPrintable(lastQuestionText<TwoWayNumbersQuestion>()));
         QCOMPARE(chatsOpened(web), chats);
     }
 
@@ -274,7 +289,7 @@ private slots:
                        "Nama;HP;Pesan\nBudi;0812-3456-789;Tagihan bulan ini\n"
                        "Sari;0813 1111 2222;\nAdi;0857 1234 5678;   \n"));
         ui.error_dialog->clear();
-        MissingValuesQuestion::setNextAnswer(Answer::SendEmpty);
+        answerNext<MissingValuesQuestion>(Answer::SendEmpty);
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(dialogText(ui),
                  QStringLiteral("The message comes out empty for 2 entries, so they were left out:\n"

@@ -3,6 +3,7 @@
 
 #include "app/list/EntryMark.h"
 #include "app/settings/SettingsFile.h"
+#include "app/window/QuestionBox.h"
 #include "app/window/ResumeQuestion.h"
 
 #include <QtTest>
@@ -70,7 +71,7 @@ class TestPacingRun : public QObject {
 private slots:
     void initTestCase()
     {
-        ResumeQuestion::setNextAnswer(std::nullopt);
+        QuestionBox::answerNext(ResumeQuestion::kName, std::nullopt);
         Settings settings = OpenWindow::quickSettings(web);
         settings.chatTimeout = 1.0;
         window = std::make_unique<OpenWindow>(settings);
@@ -232,7 +233,7 @@ private slots:
         // Continue, as after a stop: today's two still hold the limit.
         web.clear();
         ui.error_dialog->hide();
-        ResumeQuestion::setNextAnswer(SendPlan::Choice::Continue);
+        answerNext<ResumeQuestion>(SendPlan::Choice::Continue);
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QVERIFY(!chatRequested(web, "6283"));
         QVERIFY2(dialogText(ui).contains(QStringLiteral("the daily limit of 2 messages was reached (2 sent today)")),

@@ -20,6 +20,8 @@ private slots:
     void mergesDuplicates();
     void numbersReadAheadReadAsInPlace();
     void groupAddsOnlyNewNumbers();
+    void aNewCountryReadsTheListAgain_data();
+    void aNewCountryReadsTheListAgain();
     void fillsPlaceholders_data();
     void fillsPlaceholders();
     void findsUnknownAndMissing();
@@ -403,6 +405,51 @@ void TestRecipients::groupAddsOnlyNewNumbers()
     for (const Recipient &entry : list.entries)
         numbers << entry.phone.digits;
     QCOMPARE(numbers, (QStringList{"628123456789", "6281311112222", "6285712345678"}));
+
+    // An entry not settled yet may turn out to be either of its numbers: a member equal to one of
+    // them is no new number, whichever way it is settled later.
+    RecipientList twoWays = recipientsOfLines({"81234567890"}, QStringLiteral("ID"));
+    QVERIFY(twoWays.entries[0].phone.unsettled());
+    const RecipientList readings = recipientsOfLines({"+62 812-3456-7890", "+81 23-456-7890"}, QStringLiteral("ID"));
+    QCOMPARE(appendNewNumbers(twoWays, readings), 0);
+}
+
+// The default country changed after a list was loaded: what the old one read is read again.
+void TestRecipients::aNewCountryReadsTheListAgain_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("before"); // the digits read with the United States
+    QTest::addColumn<QString>("after"); // read again with Indonesia; "?" for two ways
+    QTest::addColumn<bool>("changed");
+    QTest::addRow("a local number of the old country") << "(202) 555-0123"
+                                                       << "12025550123"
+                                                       << "622025550123" << true;
+    QTest::addRow("refused by the old country, valid in the new") << "0812-3456-789"
+                                                                  << ""
+                                                                  << "628123456789" << true;
+    QTest::addRow("with a country code: as it was") << "+62 812-3456-789"
+                                                    << "628123456789"
+                                                    << "628123456789" << false;
+    QTest::addRow("00 and a country code: as it was") << "00 1 202 555 0123"
+                                                      << "12025550123"
+                                                      << "12025550123" << false;
+}
+
+void TestRecipients::aNewCountryReadsTheListAgain()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, changed);
+    QVector<Recipient> people = recipientsOfLines({written}, QStringLiteral("US")).entries;
+    QCOMPARE(people[0].phone.digits, before);
+    QCOMPARE(readAgainWithCountry(people, QStringLiteral("US"), QStringLiteral("ID")).size(), changed ? 1 : 0);
+    QCOMPARE(people[0].phone.digits, after);
+
+    // A list read with a country of its own (asked at its load) keeps it.
+    QVector<Recipient> japanese = recipientsOfLines({"03-1234-5678"}, QStringLiteral("JP")).entries;
+    QCOMPARE(readAgainWithCountry(japanese, QStringLiteral("US"), QStringLiteral("ID")), QList<int>{});
+    QCOMPARE(japanese[0].phone.digits, QStringLiteral("81312345678"));
 }
 
 void TestRecipients::fillsPlaceholders_data()

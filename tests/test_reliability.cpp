@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "app/Application.h"
+#include "app/window/QuestionBox.h"
 #include "app/window/UnreachablePageQuestion.h"
 #include "automation/AutomationErrors.h"
 #include "automation/driver/BrowserArguments.h"
@@ -184,8 +185,9 @@ private slots:
         std::unique_ptr<FakeWebClient> back;
         QString problem;
         QList<qint64> helpersWhenAsked;
-        UnreachablePageQuestion::setNextAnswer(
-            retry ? UnreachablePageQuestion::Answer::Retry : UnreachablePageQuestion::Answer::Quit,
+        QuestionBox::answerNext(
+            UnreachablePageQuestion::kName,
+            int(retry ? UnreachablePageQuestion::Answer::Retry : UnreachablePageQuestion::Answer::Quit),
             [&](const QString &asked) {
                 problem = asked;
                 helpersWhenAsked = childProcesses(QCoreApplication::applicationPid());

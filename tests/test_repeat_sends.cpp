@@ -2,6 +2,7 @@
 #include "OpenWindow.h"
 
 #include "app/window/FileDialog.h"
+#include "app/window/QuestionBox.h"
 #include "app/window/RepeatQuestion.h"
 #include "app/window/ResumeQuestion.h"
 
@@ -32,7 +33,7 @@ class TestRepeatSends : public QObject {
     OpenWindow &window()
     {
         OpenWindow &window = sharedWindow(shared, settings(), message());
-        RepeatQuestion::setStandingAnswer(std::nullopt); // every question here is answered on purpose
+        QuestionBox::answerAlways(RepeatQuestion::kName, std::nullopt); // every question here is answered on purpose
         return window;
     }
 
@@ -75,8 +76,8 @@ private slots:
         load(ui, "6281211110001\n6281211110002\n6281211110004\n");
         QCOMPARE(marksOf(ui), (QStringList{"Sent", "Sent", ""}));
         QVERIFY(ui.listView->item(0)->toolTip().contains(QStringLiteral("got this message before")));
-        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Continue);
-        RepeatQuestion::setNextAnswer(Answer::Cancel); // were it asked, nothing would go out
+        answerNext<ResumeQuestion>(ResumeQuestion::Answer::Continue);
+        answerNext<RepeatQuestion>(Answer::Cancel); // were it asked, nothing would go out
         QCOMPARE(sendNow(ui), QStringList{"6281211110004"});
 
         load(ui, "6281211110001\n6281211110002\n");
@@ -107,13 +108,13 @@ private slots:
 
         load(ui, "6281211110002\n6281211110003\n"); // a new list that shares a number
         QCOMPARE(marksOf(ui), (QStringList{"Sent", ""}));
-        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::StartOver); // so it is asked about
-        RepeatQuestion::setNextAnswer(Answer(answer));
+        answerNext<ResumeQuestion>(ResumeQuestion::Answer::StartOver); // so it is asked about
+        answerNext<RepeatQuestion>(Answer(answer));
         QCOMPARE(sendNow(ui), sent);
-        QVERIFY2(RepeatQuestion::lastText().startsWith(
+        QVERIFY2(lastQuestionText<RepeatQuestion>().startsWith(
                      QStringLiteral("1 of these numbers already got this message (last on ")),
-                 qPrintable(RepeatQuestion::lastText()));
-        QVERIFY(RepeatQuestion::lastText().endsWith(QStringLiteral("):\n6281211110002")));
+                 qPrintable(lastQuestionText<RepeatQuestion>()));
+        QVERIFY(lastQuestionText<RepeatQuestion>().endsWith(QStringLiteral("):\n6281211110002")));
         QCOMPARE(marksOf(ui), marks);
         if (answer == int(Answer::LeaveOut))
             QVERIFY(ui.listView->item(0)->toolTip().contains(QStringLiteral("got this message before")));
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(sendNow(ui), QStringList{"6281211110001"});
         load(ui, "6281211110001\n");
         ui.textEdit->setPlainText(message() + QStringLiteral(", again"));
-        RepeatQuestion::setNextAnswer(Answer::Cancel); // were it asked, nothing would go out
+        answerNext<RepeatQuestion>(Answer::Cancel); // were it asked, nothing would go out
         QCOMPARE(sendNow(ui), QStringList{"6281211110001"});
 
         const QString price = files.filePath(QStringLiteral("price.txt"));
@@ -151,11 +152,12 @@ private slots:
         later.ui->textEdit->setPlainText(message());
         load(*later.ui, "6281211110002\n6281211110001\n6281211110004\n");
         QCOMPARE(marksOf(*later.ui), (QStringList{"Sent", "Sent", ""}));
-        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::StartOver);
-        RepeatQuestion::setNextAnswer(Answer::LeaveOut);
+        answerNext<ResumeQuestion>(ResumeQuestion::Answer::StartOver);
+        answerNext<RepeatQuestion>(Answer::LeaveOut);
         QCOMPARE(sendNow(*later.ui), QStringList{"6281211110004"});
-        QVERIFY(RepeatQuestion::lastText().startsWith(QStringLiteral("2 of these numbers already got this message")));
-        QVERIFY(RepeatQuestion::lastText().endsWith(QStringLiteral("):\n6281211110002, 6281211110001")));
+        QVERIFY(lastQuestionText<RepeatQuestion>().startsWith(
+            QStringLiteral("2 of these numbers already got this message")));
+        QVERIFY(lastQuestionText<RepeatQuestion>().endsWith(QStringLiteral("):\n6281211110002, 6281211110001")));
     }
 
     // Members a group brings in meet the same question as a list does.
@@ -169,9 +171,9 @@ private slots:
                             + QUrl::toPercentEncoding("+62 812-1111-0001, +62 812-1111-0005").toStdString());
         QVERIFY(clickAndWait(ui, ui.pushButton_4));
         QCOMPARE(entriesOf(ui.listView), (QStringList{"6281211110001", "6281211110005"}));
-        RepeatQuestion::setNextAnswer(Answer::LeaveOut);
+        answerNext<RepeatQuestion>(Answer::LeaveOut);
         QCOMPARE(sendNow(ui), QStringList{"6281211110005"});
-        QVERIFY(RepeatQuestion::lastText().endsWith(QStringLiteral("):\n6281211110001")));
+        QVERIFY(lastQuestionText<RepeatQuestion>().endsWith(QStringLiteral("):\n6281211110001")));
     }
 
     // Without the history the next list could send twice: a run whose history cannot be written

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "app/window/FileDialog.h"
+#include "app/window/QuestionBox.h"
 #include "app/window/ResumeQuestion.h"
 
 #include <QtTest>
@@ -273,7 +274,7 @@ private slots:
 
         web.clear();
         ui.error_dialog->hide();
-        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer(answer));
+        answerNext<ResumeQuestion>(ResumeQuestion::Answer(answer));
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(phonesOf(web.events("message")), secondRun);
         if (!secondRun.isEmpty())
@@ -295,7 +296,7 @@ private slots:
         // A slow page is often why: the skipped one is offered again, alone.
         web.clear();
         web.setChat("6282", Chat{});
-        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::RetrySkipped);
+        answerNext<ResumeQuestion>(ResumeQuestion::Answer::RetrySkipped);
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(phonesOf(web.events("message")), QStringList{"6282"});
         QCOMPARE(tooltips(ui), (QStringList{"Sent", "Sent", "Sent"}));
@@ -336,10 +337,10 @@ private slots:
         // No question: a Cancel queued for it would stop this run from starting.
         web.clear();
         web.setChat("6282", Chat{});
-        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Cancel);
+        answerNext<ResumeQuestion>(ResumeQuestion::Answer::Cancel);
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(web.events("message").size(), size_t(ui.listView->count()));
-        ResumeQuestion::setNextAnswer(std::nullopt);
+        QuestionBox::answerNext(ResumeQuestion::kName, std::nullopt);
     }
 
     void nothingIsSentTwice_data()
@@ -389,7 +390,7 @@ private slots:
             ui.error_dialog->hide();
             const QByteArray path = qgetenv("PATH");
             qputenv("PATH", pathWithoutChromedriver());
-            ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Continue);
+            answerNext<ResumeQuestion>(ResumeQuestion::Answer::Continue);
             const bool ended = clickAndWait(ui, ui.pushButton_2);
             qputenv("PATH", path);
             QVERIFY(ended);
@@ -407,7 +408,7 @@ private slots:
         // Continue sends to those not reached only.
         web.clear();
         ui.error_dialog->hide();
-        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Continue);
+        answerNext<ResumeQuestion>(ResumeQuestion::Answer::Continue);
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(phonesOf(web.events("message")), secondRun);
         QVERIFY2(!dialogText(ui).contains(QStringLiteral("could not")), qPrintable(dialogText(ui)));

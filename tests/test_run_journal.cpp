@@ -8,6 +8,7 @@
 #include "app/records/RunReportFile.h"
 #include "app/window/EntryListView.h"
 #include "app/window/FileDialog.h"
+#include "app/window/QuestionBox.h"
 #include "app/window/ResumeQuestion.h"
 
 #include <QtTest>
@@ -72,7 +73,7 @@ private slots:
     void init()
     {
         web.clear();
-        ResumeQuestion::setNextAnswer(std::nullopt);
+        QuestionBox::answerNext(ResumeQuestion::kName, std::nullopt);
     }
 
     void killedDuringARunThenContinued_data()
@@ -140,7 +141,7 @@ private slots:
 
         // Send Message asks, as after a Stop; Continue sends to those not reached only.
         ui.error_dialog->hide();
-        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Continue);
+        answerNext<ResumeQuestion>(ResumeQuestion::Answer::Continue);
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(phonesOf(web.events("message")), secondRun);
         QCOMPARE(phonesOf(web.events("file")), withFile ? secondRun : QStringList{});
@@ -152,7 +153,7 @@ private slots:
         loadList(ui, writeFile(files, QStringLiteral("again.txt"), kNumbers.join(QLatin1Char('\n')).toUtf8()));
         QCOMPARE(marksOf(ui), (QStringList{"Sent", "Sent", "Sent"}));
         web.clear();
-        ResumeQuestion::setNextAnswer(ResumeQuestion::Answer::Continue);
+        answerNext<ResumeQuestion>(ResumeQuestion::Answer::Continue);
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(chatsOpened(web), QStringList{});
     }

@@ -5,6 +5,8 @@
 #include "app/recipients/RecipientTable.h"
 #include "app/records/SendHistory.h"
 
+#include <QSet>
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +40,66 @@ QList<int> allRows(int count)
         rows << row;
     return rows;
 }
+
+// The operator's answers, as a table row scripts them: "question: answer" in the order asked.
+// What is asked and told is kept for the test to compare.
+class ScriptedQuestions : public SendQuestions {
+public:
+    explicit ScriptedQuestions(QStringList answers)
+        : answers_(std::move(answers))
+    {
+    }
+
+    QStringList asked;
+    QStringList told;
+
+    SendPlan::Choice resume(const SendPlan &) override
+    {
+        asked << QStringLiteral("resume");
+        const QString answer = next(QStringLiteral("resume"));
+        return answer == "continue"  ? SendPlan::Choice::Continue
+            : answer == "retry"      ? SendPlan::Choice::RetrySkipped
+            : answer == "start over" ? SendPlan::Choice::StartOver
+                                     : SendPlan::Choice::Cancel;
+    }
+    TwoWays twoWayNumbers(const QVector<TwoWayEntry> &entries) override
+    {
+        QStringList shown;
+        for (const TwoWayEntry &entry : entries)
+            shown << QStringLiteral("%1, %2: +%3 (%4) or +%5 (%6)")
+                         .arg(entry.name, entry.written, entry.abroad, entry.abroadRegion, entry.home,
+                              entry.homeRegion);
+        asked << QStringLiteral("two ways: ") + shown.join(QStringLiteral("; "));
+        const QString answer = next(QStringLiteral("two ways"));
+        return answer == "home" ? TwoWays::Home : answer == "abroad" ? TwoWays::Abroad : TwoWays::LeaveOut;
+    }
+    Repeat alreadySent(const QList<PastSend> &) override
+    {
+        asked << QStringLiteral("repeat");
+        const QString answer = next(QStringLiteral("repeat"));
+        return answer == "leave out" ? Repeat::LeaveOut : answer == "send again" ? Repeat::SendAgain : Repeat::Cancel;
+    }
+    Missing missingValues(const QStringList &entries) override
+    {
+        asked << QStringLiteral("missing: ") + entries.join(QStringLiteral("; "));
+        const QString answer = next(QStringLiteral("missing"));
+        return answer == "leave out" ? Missing::LeaveOut
+            : answer == "send empty" ? Missing::SendEmpty
+                                     : Missing::Cancel;
+    }
+    void tell(const QString &text) override { told << text; }
+
+private:
+    // The scripted answer to `question`; a question the row did not expect gets "cancel".
+    QString next(const QString &question)
+    {
+        if (answers_.isEmpty() || !answers_.front().startsWith(question + QStringLiteral(": ")))
+            return QStringLiteral("cancel");
+        return answers_.takeFirst().mid(question.size() + 2);
+    }
+
+    QStringList answers_;
+};
 
 // Notes each row of `decision` in `history` as sent, as a run does.
 void recordSent(SendHistory &history, const SendDecision &decision)
@@ -188,29 +250,135 @@ private slots:
         QCOMPARE(withFile.numbers().size(), 3);
     }
 
-    void twoWayNumbersGoAsSettled_data()
+    // The whole decision, from the list as loaded, the marks earlier runs left, the message and
+    // what the history holds, to what the run sends, through the operator's answers.
+    void theWholeDecision_data()
     {
-        QTest::addColumn<bool>("asAbroad");
-        QTest::addColumn<QStringList>("numbers");
-        // Settled at home, the dropped zero's number is one the run has already: it goes once.
-        QTest::addRow("as Indonesia's") << false << QStringList{"6281234567890", "81312345678"};
-        QTest::addRow("as written") << true << QStringList{"81234567890", "6281234567890", "81312345678"};
+        // clang-format off
+        QTest::addColumn<QStringList>("list");       // "Nama;HP;Jumlah" rows, read as Indonesian lists are
+        QTest::addColumn<QStringList>("marks");      // per row: "", "sent", "skipped", "failed", "maybe sent"
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QList<int>>("gotItBefore"); // rows the history says got this very message
+        QTest::addColumn<QStringList>("answers");    // "question: answer", in the order asked
+        QTest::addColumn<QStringList>("asked");      // the questions asked, in order
+        QTest::addColumn<QStringList>("sends");      // "number: text", in order; empty: no run
+        QTest::addColumn<QString>("told");           // a part of what the operator is told; empty: nothing
+        const QStringList three{"Budi;0812-3456-789;150.000", "Sari;0813 1111 2222;200.000", "Adi;0857 1234 5678;90.000"};
+        const QString bill = QStringLiteral("Halo {Nama}, tagihan Anda {Jumlah}");
+        const QStringList all{"628123456789: Halo Budi, tagihan Anda 150.000", "6281311112222: Halo Sari, tagihan Anda 200.000",
+                              "6285712345678: Halo Adi, tagihan Anda 90.000"};
+        const QStringList none;
+        QTest::addRow("a fresh list: no question, everyone once")
+            << three << QStringList{"", "", ""} << bill << QList<int>{} << none << none << all << QString();
+        const QStringList marked{"sent", "skipped", ""};
+        QTest::addRow("after a run: continue with those not reached")
+            << three << marked << bill << QList<int>{} << QStringList{"resume: continue"} << QStringList{"resume"}
+            << QStringList{all[2]} << QString();
+        QTest::addRow("after a run: retry the skipped and the failed")
+            << three << QStringList{"sent", "skipped", "failed"} << bill << QList<int>{}
+            << QStringList{"resume: retry"} << QStringList{"resume"} << QStringList{all[1], all[2]} << QString();
+        QTest::addRow("after a run: start over")
+            << three << QStringList{"sent", "maybe sent", ""} << bill << QList<int>{} << QStringList{"resume: start over"}
+            << QStringList{"resume"} << all << QString();
+        QTest::addRow("after a run: cancel")
+            << three << marked << bill << QList<int>{} << QStringList{"resume: cancel"} << QStringList{"resume"} << none
+            << QString();
+        QTest::addRow("got it before: left out")
+            << three << QStringList{"", "", ""} << bill << QList<int>{0} << QStringList{"repeat: leave out"}
+            << QStringList{"repeat"} << QStringList{all[1], all[2]} << QString();
+        QTest::addRow("got it before: sent again")
+            << three << QStringList{"", "", ""} << bill << QList<int>{0, 2} << QStringList{"repeat: send again"}
+            << QStringList{"repeat"} << all << QString();
+        QTest::addRow("got it before: cancel")
+            << three << QStringList{"", "", ""} << bill << QList<int>{1} << QStringList{"repeat: cancel"}
+            << QStringList{"repeat"} << none << QString();
+        const QStringList lacking{"Budi;0812-3456-789;150.000", "Sari;0813 1111 2222;", "Adi;0857 1234 5678;90.000"};
+        QTest::addRow("a value missing: left out")
+            << lacking << QStringList{"", "", ""} << bill << QList<int>{} << QStringList{"missing: leave out"}
+            << QStringList{"missing: 6281311112222  Sari"} << QStringList{all[0], all[2]} << QString();
+        QTest::addRow("a value missing: sent with it empty")
+            << lacking << QStringList{"", "", ""} << bill << QList<int>{} << QStringList{"missing: send empty"}
+            << QStringList{"missing: 6281311112222  Sari"}
+            << QStringList{all[0], "6281311112222: Halo Sari, tagihan Anda", all[2]} << QString();
+        QTest::addRow("a value missing: cancel")
+            << lacking << QStringList{"", "", ""} << bill << QList<int>{} << QStringList{"missing: cancel"}
+            << QStringList{"missing: 6281311112222  Sari"} << none << QString();
+        QTest::addRow("a message that comes out empty: left out and named")
+            << lacking << QStringList{"", "", ""} << QStringLiteral("{Jumlah}") << QList<int>{}
+            << QStringList{"missing: send empty"} << QStringList{"missing: 6281311112222  Sari"}
+            << QStringList{"628123456789: 150.000", "6285712345678: 90.000"}
+            << QStringLiteral("The message comes out empty for 1 entries, so they were left out:\n6281311112222  Sari");
+        QTest::addRow("nothing to send")
+            << three << QStringList{"", "", ""} << QStringLiteral(" \n") << QList<int>{} << none << none << none
+            << QStringLiteral("There is nothing to send: write a message or choose a file.");
+        QTest::addRow("a placeholder that names no column")
+            << three << QStringList{"", "", ""} << QStringLiteral("Halo {Nama}, {Alamat}") << QList<int>{} << none
+            << none << none << QStringLiteral("The message names {Alamat}, but the list has no such column");
+        QTest::addRow("longer than WhatsApp takes")
+            << three << QStringList{"", "", ""} << QString(65537, QLatin1Char('x')) << QList<int>{} << none << none
+            << none << QStringLiteral("The message is 65,537 characters long");
+        // 81234567890: Japan's +81 234567890, or Indonesia's 0812-3456-7890, which the list has
+        // already: settled at home, it goes once.
+        const QStringList twoWays{"Budi;+62 812-3456-7890;1", "Yuki;81234567890;2", "Ken;+81 3 1234 5678;3"};
+        QTest::addRow("two ways, as numbers of Indonesia: the number the list has goes once")
+            << twoWays << QStringList{"", "", ""} << QStringLiteral("Halo {Nama}") << QList<int>{}
+            << QStringList{"two ways: home"} << QStringList{"two ways: Yuki, 81234567890: +81234567890 (JP) or +6281234567890 (ID)"}
+            << QStringList{"6281234567890: Halo Budi", "81312345678: Halo Ken"} << QString();
+        QTest::addRow("two ways, as written")
+            << twoWays << QStringList{"", "", ""} << QStringLiteral("Halo {Nama}") << QList<int>{}
+            << QStringList{"two ways: abroad"} << QStringList{"two ways: Yuki, 81234567890: +81234567890 (JP) or +6281234567890 (ID)"}
+            << QStringList{"6281234567890: Halo Budi", "81234567890: Halo Yuki", "81312345678: Halo Ken"} << QString();
+        QTest::addRow("two ways, left out")
+            << twoWays << QStringList{"", "", ""} << QStringLiteral("Halo {Nama}") << QList<int>{}
+            << QStringList{"two ways: leave out"} << QStringList{"two ways: Yuki, 81234567890: +81234567890 (JP) or +6281234567890 (ID)"}
+            << QStringList{"6281234567890: Halo Budi", "81312345678: Halo Ken"} << QString();
+        // clang-format on
     }
 
-    void twoWayNumbersGoAsSettled()
+    void theWholeDecision()
     {
-        QFETCH(bool, asAbroad);
-        QFETCH(QStringList, numbers);
-        const RecipientList list = recipientsOfLines({"81234567890", "0812-3456-7890", "+81 3 1234 5678", "Budi"},
-                                                     QStringLiteral("ID"));
-        QCOMPARE(list.unsettled, 1);
-        SendDecision decision(entriesOf(list.entries), {}, QStringLiteral("Halo"), QString());
-        decision.choose(allRows(list.entries.size()));
-        QCOMPARE(decision.rows(), (QList<int>{0, 1, 2})); // the refused entry never goes
-        QCOMPARE(decision.unsettled(), QList<int>{0});
-        decision.settle(asAbroad, QStringLiteral("ID"));
-        QCOMPARE(decision.unsettled(), QList<int>{});
-        QCOMPARE(decision.numbers(), numbers);
+        QFETCH(QStringList, list);
+        QFETCH(QStringList, marks);
+        QFETCH(QString, message);
+        QFETCH(QList<int>, gotItBefore);
+        QFETCH(QStringList, answers);
+        QVector<QStringList> rows{{"Nama", "HP", "Jumlah"}};
+        for (const QString &line : qAsConst(list))
+            rows << line.split(QLatin1Char(';'));
+        const RecipientList people = recipientsOfTable(rows, QStringLiteral("ID"));
+        QVector<ListEntry> entries = entriesOf(people.entries);
+        for (int row = 0; row < entries.size(); ++row)
+            entries[row].mark = markNamed(marks.value(row)).value_or(EntryMark::None);
+        const QTemporaryDir runs;
+        SendHistory history(runs.path(), QStringLiteral("ID"));
+        if (!gotItBefore.isEmpty()) {
+            SendDecision before(entries, people.headers, message, QString());
+            before.choose(gotItBefore);
+            recordSent(history, before);
+        }
+
+        ScriptedQuestions questions(answers);
+        SendDecision decision(entries, people.headers, message, QString(), QStringLiteral("ID"));
+        const std::optional<Outbox> outbox = decision.decide(questions, history);
+        QTEST(questions.asked, "asked");
+        QStringList sends;
+        if (outbox)
+            for (const PlannedSend &send : outbox->sends)
+                sends << send.number + QStringLiteral(": ") + send.message.text;
+        QTEST(sends, "sends");
+        QFETCH(QString, told);
+        QVERIFY2(told.isEmpty() ? questions.told.isEmpty() : questions.told.join('\n').contains(told),
+                 qPrintable(questions.told.join('\n')));
+        if (outbox) {
+            // Each number once, whatever settling made of the numbers; each with its own fingerprint.
+            QSet<QString> numbers;
+            for (const PlannedSend &send : outbox->sends) {
+                QVERIFY2(!numbers.contains(send.number), qPrintable(send.number));
+                numbers.insert(send.number);
+                QCOMPARE(send.message.fingerprint, OutgoingMessages::fingerprint(send.message.text, QByteArray()));
+            }
+            QCOMPARE(outbox->message, message);
+        }
     }
 
     // The history's marks on a list loaded again: who got the message written now is marked,

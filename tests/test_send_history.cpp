@@ -1,3 +1,4 @@
+#include "app/decision/Outgoing.h"
 #include "app/records/SendHistory.h"
 
 #include <QtTest>
@@ -11,7 +12,7 @@ class TestSendHistory : public QObject {
 
     static QDateTime at(const char *localTime) { return QDateTime::fromString(QLatin1String(localTime), Qt::ISODate); }
     static QByteArray utc(const char *localTime) { return at(localTime).toUTC().toString(Qt::ISODate).toLatin1(); }
-    static QByteArray hello() { return SendHistory::fingerprint(QStringLiteral("Hello"), QByteArray()); }
+    static QByteArray hello() { return OutgoingMessages::fingerprint(QStringLiteral("Hello"), QByteArray()); }
     // A line as the history writes it.
     static QByteArray line(const char *utcTime, const char *number)
     {
@@ -50,7 +51,7 @@ private slots:
     void aLaterStartKnowsWhatWentOut()
     {
         QTemporaryDir runs;
-        const QByteArray other = SendHistory::fingerprint(QStringLiteral("Hello!"), QByteArray());
+        const QByteArray other = OutgoingMessages::fingerprint(QStringLiteral("Hello!"), QByteArray());
         {
             SendHistory history = open(runs);
             QCOMPARE(history.record(QStringLiteral("6281"), hello(), at("2026-12-16T09:00:00"), State::Sent),
@@ -289,10 +290,10 @@ private slots:
                 return QByteArray();
             const QString path = files.filePath(QLatin1String(name));
             write(path, bytes);
-            return SendHistory::fileDigest(path);
+            return OutgoingMessages::fileDigest(path);
         };
-        const QByteArray one = SendHistory::fingerprint(text, digest(file, "price.pdf"));
-        const QByteArray other = SendHistory::fingerprint(otherText, digest(otherFile, "renamed.pdf"));
+        const QByteArray one = OutgoingMessages::fingerprint(text, digest(file, "price.pdf"));
+        const QByteArray other = OutgoingMessages::fingerprint(otherText, digest(otherFile, "renamed.pdf"));
         QCOMPARE(one.size(), 64);
         QCOMPARE(one == other, same);
     }

@@ -1,40 +1,152 @@
 #include "app/decision/SendDecision.h"
 
 #include "app/decision/OnAllCores.h"
+#include "app/recipients/PhoneNumber.h"
 #include "app/records/SendHistory.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
-
-OutgoingMessages::OutgoingMessages(const QString &message, const QStringList &headers, const QString &attachment)
-    : template_(message)
-    , headers_(headers)
-    , columns_(template_.columnsIn(headers))
-    , withFile_(!attachment.isEmpty())
-    , fileDigest_(SendHistory::fileDigest(attachment))
-{
-}
-
-Outgoing OutgoingMessages::forPerson(const Recipient &person) const
-{
-    // As it goes out: WhatsApp itself sends a message without the blanks at its ends.
-    const QString text = template_.filledWith(columns_, person.fields).trimmed();
-    return {text, SendHistory::fingerprint(text, fileDigest_)};
-}
 
 bool markedByHistory(const ListEntry &entry)
 {
     return entry.mark == EntryMark::Sent && entry.reason == ListEntries::sentBefore();
 }
 
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Form", text);
+}
+
+} // namespace
+
 SendDecision::SendDecision(const QVector<ListEntry> &entries, const QStringList &headers, const QString &message,
-                           const QString &attachment)
+                           const QString &attachment, const QString &country)
     : entries_(entries)
     , messages_(message, headers, attachment)
+    , message_(message)
+    , attachment_(attachment)
+    , country_(country)
     , outgoing_(entries.size())
 {
+}
+
+std::optional<Outbox> SendDecision::decide(SendQuestions &questions, const SendHistory &history)
+{
+    // Once a run left marks, the operator says what to send next.
+    const SendPlan marks = plan();
+    choose(marks.needsQuestion() ? marks.rows(questions.resume(marks)) : marks.all());
+    if (rows_.isEmpty())
+        return std::nullopt;
+    for (const QString &why : {problem(), unknownPlaceholders()})
+        if (!why.isEmpty()) {
+            questions.tell(why);
+            return std::nullopt;
+        }
+    if (!askTwoWays(questions) || !askRepeats(questions, history) || !askMissing(questions))
+        return std::nullopt;
+    // A message that comes out empty sends nothing: those entries are left out, and named.
+    if (const QList<int> blank = leaveOutBlankMessages(); !blank.isEmpty()) {
+        QStringList named;
+        for (int row : blank)
+            named << shown(row);
+        questions.tell(tr("The message comes out empty for %1 entries, so they were left out:\n%2")
+                           .arg(blank.size())
+                           .arg(named.join(QLatin1Char('\n'))));
+    }
+    if (const int longest = tooLong()) {
+        questions.tell(tr("The message is %1 characters long, and WhatsApp takes at most %2, so nothing was sent.")
+                           .arg(QLocale().toString(longest), QLocale().toString(MessageTemplate::kLongestMessage)));
+        return std::nullopt;
+    }
+    if (rows_.isEmpty())
+        return std::nullopt;
+    return outbox();
+}
+
+bool SendDecision::askTwoWays(SendQuestions &questions)
+{
+    // Numbers the list could not settle go only as the operator says.
+    const QList<int> twoWays = unsettled();
+    if (twoWays.isEmpty())
+        return true;
+    QVector<TwoWayEntry> entries;
+    for (int row : twoWays) {
+        const Recipient &person = entries_[row].person;
+        const PhoneReading &phone = person.phone;
+        entries.push_back(
+            {person.name, person.written, phone.abroad, phone.abroadRegion, phone.home, phone.homeRegion});
+    }
+    const SendQuestions::TwoWays answer = questions.twoWayNumbers(entries);
+    if (answer == SendQuestions::TwoWays::LeaveOut) {
+        leaveOut(twoWays);
+        return true;
+    }
+    const bool asAbroad = answer == SendQuestions::TwoWays::Abroad;
+    for (int row : twoWays)
+        settled_.append({row, asAbroad});
+    settle(asAbroad);
+    return true;
+}
+
+bool SendDecision::askRepeats(SendQuestions &questions, const SendHistory &history)
+{
+    // Numbers that got this very message before, in any list on any day, get it again only when
+    // the operator says so.
+    const QList<PastSend> before = alreadySent(history);
+    if (before.isEmpty())
+        return true;
+    switch (questions.alreadySent(before)) {
+    case SendQuestions::Repeat::LeaveOut: {
+        QList<int> rows;
+        for (const PastSend &send : before)
+            rows << send.row;
+        leaveOut(rows);
+        sentBefore_ = before;
+        return true;
+    }
+    case SendQuestions::Repeat::SendAgain: return true;
+    case SendQuestions::Repeat::Cancel: break;
+    }
+    return false;
+}
+
+bool SendDecision::askMissing(SendQuestions &questions)
+{
+    const QList<int> lacking = lackingValues();
+    if (lacking.isEmpty())
+        return true;
+    QStringList named;
+    for (int row : lacking)
+        named << shown(row);
+    switch (questions.missingValues(named)) {
+    case SendQuestions::Missing::LeaveOut: leaveOut(lacking); return true;
+    case SendQuestions::Missing::SendEmpty: return true;
+    case SendQuestions::Missing::Cancel: break;
+    }
+    return false;
+}
+
+QString SendDecision::unknownPlaceholders() const
+{
+    const QStringList &headers = messages_.headers();
+    const QStringList unknown = messages_.message().unknownNames(headers);
+    if (unknown.isEmpty())
+        return QString();
+    return tr("The message names {%1}, but the list has no such column, so nothing was sent. %2 Write {{ and }} for "
+              "a brace itself.")
+        .arg(unknown.join(QStringLiteral("}, {")),
+             headers.isEmpty() ? tr("This list has no columns.")
+                               : tr("Its columns: %1.").arg(headers.join(QStringLiteral(", "))));
+}
+
+QString SendDecision::shown(int row) const
+{
+    return ListEntries::shownText(entries_[row].person, country_);
 }
 
 void SendDecision::takeMarks(const ListEntries &list)
@@ -64,6 +176,7 @@ void SendDecision::choose(const QList<int> &rows)
     for (int row : rows)
         if (row >= 0 && row < entries_.size() && !entries_.at(row).person.phone.refused())
             rows_ << row;
+    dropRepeatedNumbers();
 }
 
 QList<int> SendDecision::unsettled() const
@@ -75,16 +188,15 @@ QList<int> SendDecision::unsettled() const
     return rows;
 }
 
-void SendDecision::settle(bool asAbroad, const QString &country)
+void SendDecision::settle(bool asAbroad)
 {
     for (int row : unsettled())
-        entries_[row].person.phone.settle(asAbroad, country);
+        entries_[row].person.phone.settle(asAbroad);
     dropRepeatedNumbers();
 }
 
 QString SendDecision::problem() const
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("Form", text); };
     if (messages_.message().isBlank() && !messages_.withFile())
         return tr("There is nothing to send: write a message or choose a file.");
     return QString();
@@ -153,6 +265,15 @@ QStringList SendDecision::numbers() const
     for (int row : rows_)
         numbers << entries_[row].person.phone.digits;
     return numbers;
+}
+
+Outbox SendDecision::outbox() const
+{
+    Outbox outbox{message_, attachment_, messages_.headers(), {}};
+    outbox.sends.reserve(rows_.size());
+    for (int row : rows_)
+        outbox.sends.push_back({row, entries_[row].person.phone.digits, outgoingAt(row)});
+    return outbox;
 }
 
 QList<Outgoing> SendDecision::outgoing() const

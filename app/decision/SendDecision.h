@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/decision/Outbox.h"
+#include "app/decision/Outgoing.h"
 #include "app/decision/SendPlan.h"
+#include "app/decision/SendQuestions.h"
 #include "app/list/ListEntries.h"
-#include "app/recipients/MessageTemplate.h"
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -15,64 +16,43 @@
 
 class SendHistory;
 
-// A number of the list that already got the message it would get now, by the send history.
-struct PastSend {
-    int row = -1;
-    QString number;
-    QDateTime at; // the last time it got it
-};
-
-// What one person gets: the text as it goes out (filled in, its blanks at either end trimmed) and
-// the fingerprint the send history knows that text and the file by.
-struct Outgoing {
-    QString text;
-    QByteArray fingerprint;
-};
-
-// The message written now, as each person of a list gets it. The file's bytes are read once.
-class OutgoingMessages {
-public:
-    OutgoingMessages(const QString &message, const QStringList &headers, const QString &attachment);
-
-    const MessageTemplate &message() const { return template_; }
-    const QStringList &headers() const { return headers_; }
-    bool withFile() const { return withFile_; }
-    Outgoing forPerson(const Recipient &person) const;
-
-private:
-    MessageTemplate template_;
-    QStringList headers_;
-    QVector<int> columns_; // the placeholders' columns in headers_
-    bool withFile_;
-    QByteArray fileDigest_;
-};
-
 // Who is sent what, decided before a run from the list as it stands when Send Message is
-// clicked: each row's person is read once. The window takes the decision step by step, asking
-// the operator where a step leaves a choice:
-//   plan()          the rows the marks allow (SendPlan); choose() takes the operator's answer;
-//   unsettled()     rows whose number reads two ways; settle() or leaveOut() them;
+// clicked: each row's person is read once. decide() holds the whole conversation, in order,
+// asking through SendQuestions where a step leaves a choice:
+//   plan()          the rows the marks allow (SendPlan); the operator chooses once marked;
 //   problem()       nothing to send, or a placeholder that names no column: no run;
-//   lackingValues() rows without a value for a placeholder; leaveOut() them, or send so;
-//   blankMessages() rows whose message comes out empty with no file: left out, named;
+//   unsettled()     rows whose number reads two ways: settled or left out as answered;
+//   alreadySent()   rows whose person got this very message before: left out, or not;
+//   lackingValues() rows without a value for a placeholder: left out, or sent so;
+//   blank messages  rows whose message comes out empty with no file: left out, named;
 //   tooLong()       the longest message, when WhatsApp would refuse it: no run;
-//   alreadySent()   rows whose person got this very message before; leaveOut() them, or not.
-// rows(), numbers() and outgoing() then give the run: each number once.
+// and gives the Outbox: each number once, whatever settling made of the numbers. The steps stay
+// public for what reads the list without a run (HistoryMarks) and for their own tests.
 class SendDecision {
 public:
+    // `country`: the default country, to name entries as the list shows them.
     SendDecision(const QVector<ListEntry> &entries, const QStringList &headers, const QString &message,
-                 const QString &attachment);
+                 const QString &attachment, const QString &country = QString());
+
+    // The whole decision: what goes out, or nullopt when nothing may (the operator cancelled, or
+    // was told why not).
+    std::optional<Outbox> decide(SendQuestions &questions, const SendHistory &history);
+    // What decide()'s answers did, for the list to follow: rows settled (true: as written with a
+    // country code), and people left out as having got this message before.
+    const QList<QPair<int, bool>> &settled() const { return settled_; }
+    const QList<PastSend> &sentBefore() const { return sentBefore_; }
 
     // The marks as `list` holds them now: the history may have taken some off.
     void takeMarks(const ListEntries &list);
     SendPlan plan() const;
-    // The rows of the run-to-be: the plan's answer, less refused entries.
+    // The rows of the run-to-be: the plan's answer, less refused entries, each number once.
     void choose(const QList<int> &rows);
     QList<int> rows() const { return rows_; }
 
     QList<int> unsettled() const;
-    // The unsettled rows as numbers abroad or as the default country's: their readings change.
-    void settle(bool asAbroad, const QString &country);
+    // The unsettled rows as numbers abroad, or of the country they were read with: their readings
+    // change, and a number that two rows now reach goes once, to the first.
+    void settle(bool asAbroad);
 
     // Why no run can go at all, for the operator; empty when one can.
     QString problem() const;
@@ -91,10 +71,10 @@ public:
 
     void leaveOut(const QList<int> &rows);
 
-    // The run: after the steps above, a number reached by two rows (settled to the same number)
-    // goes once, to the first.
+    // The run as the steps left it: each row's number and what it gets.
     QStringList numbers() const;
     QList<Outgoing> outgoing() const;
+    Outbox outbox() const;
     const OutgoingMessages &messages() const { return messages_; }
 
     // What each row of the list gets, by the list's current order; computed once per row.
@@ -107,11 +87,24 @@ public:
 
 private:
     void dropRepeatedNumbers();
+    // The steps of decide() that ask; each returns false when nothing may be sent.
+    bool askTwoWays(SendQuestions &questions);
+    bool askRepeats(SendQuestions &questions, const SendHistory &history);
+    bool askMissing(SendQuestions &questions);
+    // Why the message cannot go to this list: placeholders that name no column; else empty.
+    QString unknownPlaceholders() const;
+    // A row as the list shows it.
+    QString shown(int row) const;
 
     QVector<ListEntry> entries_;
     OutgoingMessages messages_;
+    QString message_;
+    QString attachment_;
+    QString country_;
     QList<int> rows_;
     mutable QVector<std::optional<Outgoing>> outgoing_;
+    QList<QPair<int, bool>> settled_;
+    QList<PastSend> sentBefore_;
 };
 
 // Whether `entry`'s mark was set by the send history: "got this message before".

@@ -1,5 +1,7 @@
 #include "app/list/ListEntries.h"
 
+#include "app/recipients/RecipientTable.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -45,11 +47,15 @@ QString ListEntries::shownText(const Recipient &person, const QString &country)
     if (phone.refused())
         return QCoreApplication::translate("Form", "%1 (refused)").arg(person.written);
     QString number;
-    if (phone.unsettled())
+    // Two readings: the countries they name, as the list was read, whatever the default is now.
+    if (phone.unsettled() && phone.abroadCode != phone.homeCode)
         number = QCoreApplication::translate("Form", "%1 (+%2 or +%3?)")
                      .arg(person.written)
                      .arg(phone.abroadCode)
-                     .arg(callingCode(country));
+                     .arg(phone.homeCode);
+    else if (phone.unsettled())
+        number
+            = QCoreApplication::translate("Form", "%1 (two numbers of +%2?)").arg(person.written).arg(phone.homeCode);
     else if (abroad(phone, country))
         number = QStringLiteral("+%1 %2").arg(phone.code).arg(phone.digits.mid(QString::number(phone.code).size()));
     else
@@ -118,10 +124,27 @@ void ListEntries::setDelivery(int row, MessageStatus status)
         entries_[row].delivery = status;
 }
 
+int ListEntries::readAgain(const QString &from)
+{
+    QVector<Recipient> people = this->people();
+    const QList<int> changed = readAgainWithCountry(people, from, country_);
+    for (int row = 0; row < entries_.size(); ++row)
+        entries_[row].person = people[row];
+    for (int row : changed) {
+        entries_[row].delivery = MessageStatus::Unknown;
+        entries_[row].mark = EntryMark::None;
+        entries_[row].reason.clear();
+        entries_[row].time.clear();
+    }
+    if (!changed.isEmpty())
+        emit reset();
+    return changed.size();
+}
+
 void ListEntries::settle(int row, bool asAbroad)
 {
     if (row < 0 || row >= entries_.size() || !entries_[row].person.phone.unsettled())
         return;
-    entries_[row].person.phone.settle(asAbroad, country_);
+    entries_[row].person.phone.settle(asAbroad);
     emit changed(row);
 }

@@ -52,6 +52,10 @@ public:
     void setDelivery(int row, MessageStatus status);
     // An unsettled number, as the operator settled it.
     void settle(int row, bool asAbroad);
+    // The default country changed from `from` to the current one: the entries it read are read
+    // again (readAgainWithCountry). One whose number changed loses its mark, which was another
+    // number's. Returns how many changed.
+    int readAgain(const QString &from);
 
     // The reason of a mark the send history set: the entry got this message before.
     static QString sentBefore();

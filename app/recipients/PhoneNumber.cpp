@@ -179,19 +179,27 @@ PhoneReading twoWays(const Reading &abroad, const Reading &home)
     result.abroadRegion = QString::fromStdString(abroad.region);
     result.abroadCode = abroad.code;
     result.home = QString::fromStdString(home.e164);
+    result.homeRegion = QString::fromStdString(home.region);
+    result.homeCode = home.code;
     result.national = true;
     return result;
 }
 
 } // namespace
 
-void PhoneReading::settle(bool asAbroad, const QString &country)
+void PhoneReading::settle(bool asAbroad)
 {
     if (!unsettled())
         return;
     digits = asAbroad ? abroad : home;
-    region = asAbroad ? abroadRegion : country.toUpper();
-    code = asAbroad ? abroadCode : callingCode(country);
+    if (!asAbroad && homeRegion.isEmpty()) {
+        // Kept by an older journal without its home country: the number itself names it.
+        const Reading reading = parsed("+" + home.toStdString(), "ZZ");
+        homeRegion = QString::fromStdString(reading.region);
+        homeCode = reading.code;
+    }
+    region = asAbroad ? abroadRegion : homeRegion;
+    code = asAbroad ? abroadCode : homeCode;
     national = !asAbroad;
 }
 

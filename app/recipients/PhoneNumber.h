@@ -20,17 +20,21 @@ struct PhoneReading {
     // country code (0812…, or digits that read as a number of the default country).
     bool national = false;
     // Digits alone that are a valid number both ways, and different ones: as written with a
-    // country code (abroad, in abroadRegion) and as a national number of the default country
-    // (home). Until the list or the operator settles which, `digits` is empty.
+    // country code (abroad, in abroadRegion) and as a national number of the country the entry
+    // was read with (home, in homeRegion). Until the list or the operator settles which,
+    // `digits` is empty.
     QString abroad;
     QString abroadRegion;
     int abroadCode = 0;
     QString home;
+    QString homeRegion;
+    int homeCode = 0;
 
     bool refused() const { return !refusal.isEmpty(); }
     bool unsettled() const { return !abroad.isEmpty() && digits.isEmpty(); }
-    // Settles an unsettled entry as its number abroad, or as the default country's.
-    void settle(bool asAbroad, const QString &country);
+    // Settles an unsettled entry as its number abroad, or as a number of the country it was read
+    // with.
+    void settle(bool asAbroad);
 };
 
 // Reads `entry` by these rules:

@@ -141,8 +141,8 @@ int commonCode(const QHash<int, int> &counts, int all)
 // Settles the entries that read as two different numbers by the list's other entries: when at
 // least three quarters of its settled entries (and at least 3) go to one country, each takes its
 // reading in that country. The others wait for the operator, and so do those whose two readings
-// are both numbers of the default country.
-void settleByTheList(QVector<Recipient> &entries, const QString &country)
+// are both numbers of one country.
+void settleByTheList(QVector<Recipient> &entries)
 {
     QHash<int, int> codes;
     int settled = 0;
@@ -155,15 +155,14 @@ void settleByTheList(QVector<Recipient> &entries, const QString &country)
     const int common = commonCode(codes, settled);
     if (common == 0)
         return;
-    const int home = callingCode(country);
     for (Recipient &entry : entries) {
-        // Both readings numbers of the default country: a count of countries cannot choose.
-        if (!entry.phone.unsettled() || entry.phone.abroadCode == home)
+        // Both readings numbers of one country: a count of countries cannot choose.
+        if (!entry.phone.unsettled() || entry.phone.abroadCode == entry.phone.homeCode)
             continue;
-        if (common == home)
-            entry.phone.settle(false, country);
+        if (common == entry.phone.homeCode)
+            entry.phone.settle(false);
         else if (common == entry.phone.abroadCode)
-            entry.phone.settle(true, country);
+            entry.phone.settle(true);
     }
 }
 
@@ -233,7 +232,7 @@ void readList(RecipientList &list, const QString &country, const ReadAhead &know
 {
     list.country = country.toUpper();
     readNumbers(list.entries, list.country, known);
-    settleByTheList(list.entries, list.country);
+    settleByTheList(list.entries);
     list.suggestedCountry = countryOfTheList(list.entries, list.country);
     mergeAndCount(list);
 }
@@ -381,12 +380,43 @@ RecipientList recipientsOfLines(const QStringList &lines, const QString &country
     return list;
 }
 
+QList<int> readAgainWithCountry(QVector<Recipient> &people, const QString &from, const QString &to)
+{
+    const QString old = from.toUpper();
+    QList<int> changed;
+    for (int row = 0; row < people.size(); ++row) {
+        PhoneReading &phone = people[row].phone;
+        const QString written = people[row].written.trimmed();
+        const bool withoutCode = !written.startsWith(QLatin1Char('+')) && !written.startsWith(QLatin1String("00"));
+        const bool readWithOld = phone.unsettled() ? phone.homeRegion == old
+            : phone.refused()                      ? withoutCode
+                                                   : phone.national && phone.region == old;
+        if (!readWithOld)
+            continue;
+        const PhoneReading again = readPhoneNumber(people[row].written, to);
+        if (again.digits != phone.digits || again.unsettled() != phone.unsettled()
+            || again.refused() != phone.refused())
+            changed << row;
+        phone = again;
+    }
+    settleByTheList(people);
+    return changed;
+}
+
 int appendNewNumbers(RecipientList &list, const RecipientList &more)
 {
     QSet<QString> numbers;
-    for (const Recipient &entry : list.entries)
-        if (!entry.phone.refused())
+    for (const Recipient &entry : list.entries) {
+        if (entry.phone.refused())
+            continue;
+        // Not settled yet: it may become either of its numbers, so neither is new.
+        if (entry.phone.unsettled()) {
+            numbers.insert(entry.phone.abroad);
+            numbers.insert(entry.phone.home);
+        } else {
             numbers.insert(entry.phone.digits);
+        }
+    }
     int added = 0;
     for (const Recipient &entry : more.entries) {
         if (entry.phone.refused() || numbers.contains(entry.phone.digits))

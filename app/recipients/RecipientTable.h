@@ -27,6 +27,13 @@ RecipientList recipientsOfTable(const QVector<QStringList> &rows, const QString 
 // The people of a plain list, one number per entry, no header and no fields.
 RecipientList recipientsOfLines(const QStringList &lines, const QString &country);
 
-// Appends `more` to `list` where its numbers are new: Load GroupNumber adds members only once.
-// Returns how many were added.
+// The people of a list read again with another default country, `to` in place of `from`: those
+// whose reading `from` took part in (written without a country code, read as its numbers, both
+// ways, or refused for want of a country) are read with `to`, and the list's rule settles those
+// that now read two ways. Entries read with another country, or written with a country code,
+// stay as they are. Returns the rows whose number changed.
+QList<int> readAgainWithCountry(QVector<Recipient> &people, const QString &from, const QString &to);
+
+// Appends `more` to `list` where its numbers are new: Load GroupNumber adds members only once,
+// and none that an entry not yet settled may turn out to be. Returns how many were added.
 int appendNewNumbers(RecipientList &list, const RecipientList &more);

@@ -36,7 +36,8 @@ QJsonObject header(const RunState &state)
                             {QStringLiteral("national"), phone.national}};
         if (phone.unsettled())
             reading.insert(QStringLiteral("twoWays"),
-                           QJsonArray{phone.abroad, phone.abroadRegion, phone.abroadCode, phone.home});
+                           QJsonArray{phone.abroad, phone.abroadRegion, phone.abroadCode, phone.home, phone.homeRegion,
+                                      phone.homeCode});
         entries.append(QJsonArray{entry.number, markName(entry.mark), entry.reason, entry.time, person.written,
                                   person.name, QJsonArray::fromStringList(person.fields), phone.refusal, phone.warning,
                                   reading});
@@ -105,11 +106,14 @@ std::optional<RunState> stateOf(const QJsonObject &object)
             phone.code = reading.value(QStringLiteral("code")).toInt();
             phone.national = reading.value(QStringLiteral("national")).toBool();
             const QJsonArray twoWays = reading.value(QStringLiteral("twoWays")).toArray();
-            if (twoWays.size() == 4) {
+            if (twoWays.size() >= 4) {
                 phone.abroad = twoWays.at(0).toString();
                 phone.abroadRegion = twoWays.at(1).toString();
                 phone.abroadCode = twoWays.at(2).toInt();
                 phone.home = twoWays.at(3).toString();
+                // An older journal keeps no home country: settling finds it from the number.
+                phone.homeRegion = twoWays.at(4).toString();
+                phone.homeCode = twoWays.at(5).toInt();
             }
         }
         state.entries.push_back(entry);

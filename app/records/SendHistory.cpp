@@ -5,7 +5,6 @@
 #include "automation/system/FileSync.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QSaveFile>
 
@@ -143,26 +142,6 @@ SendHistory::SendHistory(const QString &folder, const QString &country, const QD
 QString SendHistory::path() const
 {
     return QDir(folder_).filePath(QLatin1String(kFileName));
-}
-
-QByteArray SendHistory::fileDigest(const QString &attachment)
-{
-    if (attachment.isEmpty())
-        return QByteArray();
-    QFile file(attachment);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (file.open(QIODevice::ReadOnly) && hash.addData(&file))
-        return hash.result();
-    return attachment.toUtf8();
-}
-
-QByteArray SendHistory::fingerprint(const QString &textAsSent, const QByteArray &fileDigest)
-{
-    // Blanks around the text do not go out: "", " " and "\n" with a file are the file alone.
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QCryptographicHash::hash(textAsSent.trimmed().toUtf8(), QCryptographicHash::Sha256));
-    hash.addData(fileDigest);
-    return hash.result().toHex();
 }
 
 void SendHistory::read(const QString &country, const QDateTime &now)

@@ -37,14 +37,6 @@ public:
     QString notice() const { return notice_; }
     bool isEmpty() const;
 
-    // SHA-256 of the file's bytes, whatever its name; its path stands in for bytes that cannot be
-    // read. Empty for no file. Taken once a run, not once a person.
-    static QByteArray fileDigest(const QString &attachment);
-    // The fingerprint of one person's message: SHA-256 of the text as it went out (filled in for
-    // them, blanks around it taken off) and of the file's digest. A blank text with a file is the
-    // file alone.
-    static QByteArray fingerprint(const QString &textAsSent, const QByteArray &fileDigest);
-
     // Whether any message ever went to `number`: its message need not be looked up otherwise.
     bool knows(const QString &number) const;
     // When `number` last got the message of this fingerprint; nullopt if never.

@@ -36,8 +36,8 @@ QString EntryToolTip::textAt(int row) const
         return lines.join(QLatin1Char('\n'));
     }
     if (phone.unsettled())
-        lines << formText("Reads two ways: +%1 (%2) or +%3; Send Message asks which")
-                     .arg(phone.abroad, countryName(phone.abroadRegion), phone.home);
+        lines << formText("Reads two ways: +%1 (%2) or +%3 (%4); Send Message asks which")
+                     .arg(phone.abroad, countryName(phone.abroadRegion), phone.home, countryName(phone.homeRegion));
     else if (!phone.region.isEmpty())
         lines << formText("Sent to: +%1 (%2)").arg(phone.digits, countryName(phone.region));
     else

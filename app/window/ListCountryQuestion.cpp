@@ -2,12 +2,7 @@
 
 #include "app/recipients/PhoneNumber.h"
 #include "app/window/FormText.h"
-
-#include <QMessageBox>
-#include <QPushButton>
-
-std::optional<bool> ListCountryQuestion::nextAnswer_;
-QString ListCountryQuestion::lastText_;
+#include "app/window/QuestionBox.h"
 
 QString ListCountryQuestion::text(const QString &listCountry, const QString &country)
 {
@@ -18,22 +13,16 @@ QString ListCountryQuestion::text(const QString &listCountry, const QString &cou
         .arg(country.isEmpty() ? formText("no country") : countryName(country));
 }
 
-bool ListCountryQuestion::ask(QWidget *parent, const QString &listCountry, const QString &country)
+ListCountryQuestion::Answer ListCountryQuestion::ask(QWidget *parent, const QString &listCountry,
+                                                     const QString &country)
 {
-    lastText_ = text(listCountry, country);
-    if (nextAnswer_) {
-        const bool answer = *nextAnswer_;
-        nextAnswer_.reset();
-        return answer;
-    }
-    QMessageBox box(QMessageBox::Question, formText("Quenvara"), lastText_, QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *theirs = box.addButton(formText("Numbers of %1").arg(countryName(listCountry)), QMessageBox::YesRole);
-    QPushButton *ours = box.addButton(country.isEmpty() ? formText("Leave them as they are")
-                                                        : formText("Numbers of %1").arg(countryName(country)),
-                                      QMessageBox::NoRole);
-    box.setDefaultButton(theirs);
-    box.setEscapeButton(ours);
-    box.exec();
-    return box.clickedButton() == theirs;
+    QuestionBox box(kName, text(listCountry, country));
+    box.addAnswer(formText("Numbers of %1").arg(countryName(listCountry)), int(Answer::ListsCountry),
+                  QMessageBox::YesRole);
+    box.addAnswer(country.isEmpty() ? formText("Leave them as they are")
+                                    : formText("Numbers of %1").arg(countryName(country)),
+                  int(Answer::DefaultCountry), QMessageBox::NoRole);
+    box.setDefault(int(Answer::ListsCountry));
+    box.setEscape(int(Answer::DefaultCountry));
+    return Answer(box.ask(parent));
 }

@@ -1,7 +1,7 @@
 #include "app/window/MissingValuesQuestion.h"
 
 #include "app/window/FormText.h"
-#include "app/window/LeaveOutQuestion.h"
+#include "app/window/QuestionBox.h"
 
 namespace {
 
@@ -9,9 +9,6 @@ namespace {
 constexpr int kNamed = 10;
 
 } // namespace
-
-std::optional<MissingValuesQuestion::Answer> MissingValuesQuestion::nextAnswer_;
-QString MissingValuesQuestion::lastText_;
 
 QString MissingValuesQuestion::text(const QStringList &entries)
 {
@@ -23,16 +20,11 @@ QString MissingValuesQuestion::text(const QStringList &entries)
 
 MissingValuesQuestion::Answer MissingValuesQuestion::ask(QWidget *parent, const QStringList &entries)
 {
-    lastText_ = text(entries);
-    if (nextAnswer_) {
-        const Answer answer = *nextAnswer_;
-        nextAnswer_.reset();
-        return answer;
-    }
-    switch (askLeaveOutOr(parent, lastText_, formText("Send with the field empty"))) {
-    case LeaveOutAnswer::LeaveOut: return Answer::LeaveOut;
-    case LeaveOutAnswer::Other: return Answer::SendEmpty;
-    case LeaveOutAnswer::Cancel: break;
-    }
-    return Answer::Cancel;
+    QuestionBox box(kName, text(entries));
+    box.addAnswer(formText("Leave them out"), int(Answer::LeaveOut));
+    box.addAnswer(formText("Send with the field empty"), int(Answer::SendEmpty), QMessageBox::DestructiveRole);
+    box.addAnswer(QMessageBox::Cancel, int(Answer::Cancel));
+    box.setDefault(int(Answer::LeaveOut));
+    box.setEscape(int(Answer::Cancel));
+    return Answer(box.ask(parent));
 }

@@ -1,7 +1,7 @@
 #include "app/window/RepeatQuestion.h"
 
 #include "app/window/FormText.h"
-#include "app/window/LeaveOutQuestion.h"
+#include "app/window/QuestionBox.h"
 
 #include <QLocale>
 
@@ -13,10 +13,6 @@ namespace {
 constexpr int kNamed = 10;
 
 } // namespace
-
-std::optional<RepeatQuestion::Answer> RepeatQuestion::nextAnswer_;
-std::optional<RepeatQuestion::Answer> RepeatQuestion::standingAnswer_;
-QString RepeatQuestion::lastText_;
 
 QString RepeatQuestion::text(const QList<PastSend> &sends)
 {
@@ -37,23 +33,11 @@ QString RepeatQuestion::text(const QList<PastSend> &sends)
 
 RepeatQuestion::Answer RepeatQuestion::ask(QWidget *parent, const QList<PastSend> &sends)
 {
-    lastText_ = text(sends);
-    if (nextAnswer_) {
-        const Answer answer = *nextAnswer_;
-        nextAnswer_.reset();
-        return answer;
-    }
-    if (standingAnswer_)
-        return *standingAnswer_;
-    switch (askLeaveOutOr(parent, lastText_, formText("Send to them again"))) {
-    case LeaveOutAnswer::LeaveOut: return Answer::LeaveOut;
-    case LeaveOutAnswer::Other: return Answer::SendAgain;
-    case LeaveOutAnswer::Cancel: break;
-    }
-    return Answer::Cancel;
-}
-
-void RepeatQuestion::setNextAnswer(std::optional<Answer> answer)
-{
-    nextAnswer_ = answer;
+    QuestionBox box(kName, text(sends));
+    box.addAnswer(formText("Leave them out"), int(Answer::LeaveOut));
+    box.addAnswer(formText("Send to them again"), int(Answer::SendAgain), QMessageBox::DestructiveRole);
+    box.addAnswer(QMessageBox::Cancel, int(Answer::Cancel));
+    box.setDefault(int(Answer::LeaveOut));
+    box.setEscape(int(Answer::Cancel));
+    return Answer(box.ask(parent));
 }

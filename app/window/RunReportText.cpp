@@ -2,6 +2,7 @@
 
 #include "app/window/FormText.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <map>
@@ -98,4 +99,23 @@ QString runReportText(const SendReport &report, const RunReportFiles &reportFile
     else if (!reportFiles.workbookProblem.isEmpty())
         lines << formText("The workbook of this run could not be written: %1").arg(reportFiles.workbookProblem);
     return lines.join(QLatin1Char('\n'));
+}
+
+EntryDescription describedAsListed(const QVector<ListEntry> &entries)
+{
+    QHash<QString, QString> known;
+    for (const ListEntry &entry : entries) {
+        const Recipient &person = entry.person;
+        QStringList about;
+        if (person.written != person.phone.digits)
+            about << person.written;
+        if (!person.name.isEmpty())
+            about << person.name;
+        if (!about.isEmpty())
+            known.insert(person.phone.digits, about.join(QStringLiteral(", ")));
+    }
+    return [known](const QString &number) {
+        const QString about = known.value(number);
+        return about.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(number, about);
+    };
 }

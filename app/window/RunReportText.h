@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/list/ListEntries.h"
 #include "app/records/RunReportFile.h"
 #include "automation/page/MessageSender.h"
 
@@ -12,5 +13,7 @@
 // workbook are, or why they could not be written. `describe`, when given, names an entry's number
 // as the operator knows it ("628123456789 (0812-3456-789, Budi)").
 using EntryDescription = std::function<QString(const QString &number)>;
+// Names a number as the list shows it: as written and with its name, where they say more.
+EntryDescription describedAsListed(const QVector<ListEntry> &entries);
 QString runReportText(const SendReport &report, const RunReportFiles &reportFiles,
                       const EntryDescription &describe = {});

@@ -1,44 +1,31 @@
 #include "app/window/Ui_Form.h"
 
-#include "app/decision/SendDecision.h"
-#include "app/recipients/ListFile.h"
-#include "app/recipients/MessageTemplate.h"
-#include "app/recipients/NumbersFile.h"
 #include "app/settings/SettingsFile.h"
 #include "app/window/CloseSequence.h"
 #include "app/window/DeliveryCheckText.h"
+#include "app/window/DialogQuestions.h"
 #include "app/window/EntryListView.h"
 #include "app/window/EntryToolTip.h"
 #include "app/window/FileDialog.h"
-#include "app/window/ListCountryQuestion.h"
-#include "app/window/MissingValuesQuestion.h"
-#include "app/window/RepeatQuestion.h"
-#include "app/window/ResumeQuestion.h"
+#include "app/window/ListLoader.h"
 #include "app/window/RunReportText.h"
 #include "app/window/RunTitle.h"
 #include "app/window/SettingsDialog.h"
-#include "app/window/TwoWayNumbersQuestion.h"
 #include "app/window/UnreachablePageQuestion.h"
 #include "app/window/WindowFont.h"
 #include "automation/AutomationErrors.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTextEdit>
 
 #include <algorithm>
-#include <new>
-#include <thread>
 
 Ui_Form::Ui_Form(Settings settings)
     : settings_(std::move(settings))
@@ -115,7 +102,7 @@ void Ui_Form::setupUi(QWidget *Form)
     connect(listView, &QListWidget::itemDoubleClicked, this, &Ui_Form::_delTem);
     connect(quit, &QPushButton::clicked, this, &Ui_Form::closeEvent);
 
-    listFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    loader_ = std::make_unique<ListLoader>(this, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 
     entries_ = std::make_unique<ListEntries>();
     new EntryListView(*entries_, listView);
@@ -201,60 +188,20 @@ bool Ui_Form::isBusy() const
     return controller_->isBusy();
 }
 
-RecipientList Ui_Form::readList(const QString &path, const QString &country, QString &failure)
-{
-    RecipientList list;
-    // Read on a thread of its own while the window goes on painting: reading the numbers of a
-    // long list takes seconds. Input waits until the list is in.
-    QEventLoop loading;
-    std::thread reader([&] {
-        try {
-            list = readListFile(path, country);
-        } catch (const NumbersFileError &error) {
-            failure = QString::fromStdString(error.what());
-        } catch (const std::bad_alloc &) {
-            failure = QStringLiteral("\"%1\" is too large to read into memory.").arg(QDir::toNativeSeparators(path));
-        } catch (const std::exception &error) {
-            // Whatever else goes wrong, the program goes on, and the list stays.
-            failure = QStringLiteral("\"%1\" could not be read: %2")
-                          .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.what()));
-        } catch (...) {
-            failure = QStringLiteral("\"%1\" could not be read.").arg(QDir::toNativeSeparators(path));
-        }
-        QMetaObject::invokeMethod(&loading, "quit", Qt::QueuedConnection);
-    });
-    loading.exec(QEventLoop::ExcludeUserInputEvents);
-    reader.join();
-    return list;
-}
-
 void Ui_Form::loadFileContent()
 {
-    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Open File"), listFolder_, listFileFilter());
-    if (path.isEmpty())
+    const std::optional<ListLoader::Loaded> loaded = loader_->pickAndRead(country_);
+    if (!loaded)
         return;
-    listFolder_ = QFileInfo(path).absolutePath();
-    QString failure;
-    RecipientList list = readList(path, country_, failure);
-    // A list written in another country: its numbers without a country code are most likely
-    // that country's.
-    if (failure.isEmpty() && !list.suggestedCountry.isEmpty()
-        && ListCountryQuestion::ask(this, list.suggestedCountry, country_)) {
-        list = readList(path, list.suggestedCountry, failure);
-        list.countAbroad(country_); // abroad is where the operator is not
-    }
-    if (!failure.isEmpty()) {
+    if (!loaded->failure.isEmpty()) {
         // The list is replaced only once the whole file was read, so it keeps its entries here.
-        showError(failure);
+        showError(loaded->failure);
         return;
     }
-    entries_->replace({});
-    controller_->listReplaced();
-    controller_->setListHeaders(list.headers);
-    entries_->append(list.entries);
+    const RecipientList &list = loaded->list;
     // A reloaded list shows who already got the message written now: the same list loaded
     // after a stop, a crash or on another day.
-    controller_->followHistory(textEdit->toPlainText(), uploadF ? openFiles2 : QString());
+    controller_->replaceList(list, textEdit->toPlainText(), uploadF ? openFiles2 : QString());
     QString told = list.worthTelling() ? list.summary() : QString();
     // The first list read with the system's country says which it is: many operators' systems
     // name another country than their lists'.
@@ -277,9 +224,7 @@ void Ui_Form::loadFileContent()
 
 void Ui_Form::clearlist()
 {
-    entries_->replace({});
-    controller_->listReplaced();
-    controller_->setListHeaders({});
+    controller_->replaceList({}, QString(), QString());
 }
 
 void Ui_Form::_delTem(QListWidgetItem *item)
@@ -311,107 +256,10 @@ void Ui_Form::sendMessage()
     }
     if (isBusy())
         return;
-    const QString message = textEdit->toPlainText();
-    const QString attachment = uploadF ? openFiles2 : QString();
-    SendDecision decision(entries_->all(), controller_->listHeaders(), message, attachment);
-    // The message may have changed since the list was loaded.
-    controller_->forgetOtherMessages(decision);
-    decision.takeMarks(*entries_);
-    if (askWhatToSend(decision))
-        controller_->startRun(decision, message, attachment);
-}
-
-bool Ui_Form::askWhatToSend(SendDecision &decision)
-{
-    // Once a run left marks, the operator says what to send next.
-    const SendPlan plan = decision.plan();
-    decision.choose(plan.needsQuestion() ? plan.rows(ResumeQuestion::ask(this, plan)) : plan.all());
-    if (decision.rows().isEmpty() || !messageCanGo(decision))
-        return false;
-    // Numbers the list could not settle go only as the operator says.
-    if (const QList<int> twoWays = decision.unsettled(); !twoWays.isEmpty()) {
-        QStringList shown;
-        for (int row : twoWays) {
-            const PhoneReading &phone = decision.person(row).phone;
-            shown << QCoreApplication::translate("Form", "%1: +%2 (%3) or +%4 (%5)")
-                         .arg(decision.person(row).written, phone.abroad, countryName(phone.abroadRegion), phone.home,
-                              countryName(country_));
-        }
-        const TwoWayNumbersQuestion::Answer answer = TwoWayNumbersQuestion::ask(this, shown, country_);
-        if (answer == TwoWayNumbersQuestion::Answer::LeaveOut) {
-            decision.leaveOut(twoWays);
-        } else {
-            const bool asWritten = answer == TwoWayNumbersQuestion::Answer::AsWritten;
-            decision.settle(asWritten, country_);
-            for (int row : twoWays)
-                entries_->settle(row, asWritten);
-            controller_->listChanged();
-        }
-    }
-    // Numbers that got this very message before, in any list on any day, get it again only
-    // when the operator says so.
-    if (const QList<PastSend> before = decision.alreadySent(controller_->history()); !before.isEmpty()) {
-        switch (RepeatQuestion::ask(this, before)) {
-        case RepeatQuestion::Answer::LeaveOut: {
-            QList<int> rows;
-            for (const PastSend &send : before)
-                rows << send.row;
-            decision.leaveOut(rows);
-            controller_->markSentBefore(before);
-            break;
-        }
-        case RepeatQuestion::Answer::SendAgain: break;
-        case RepeatQuestion::Answer::Cancel: return false;
-        }
-    }
-    if (const QList<int> lacking = decision.lackingValues(); !lacking.isEmpty()) {
-        QStringList shown;
-        for (int row : lacking)
-            shown << ListEntries::shownText(decision.person(row), country_);
-        switch (MissingValuesQuestion::ask(this, shown)) {
-        case MissingValuesQuestion::Answer::LeaveOut: decision.leaveOut(lacking); break;
-        case MissingValuesQuestion::Answer::SendEmpty: break;
-        case MissingValuesQuestion::Answer::Cancel: return false;
-        }
-    }
-    // A message that comes out empty sends nothing: those entries are left out, and named.
-    if (const QList<int> blank = decision.leaveOutBlankMessages(); !blank.isEmpty()) {
-        QStringList shown;
-        for (int row : blank)
-            shown << ListEntries::shownText(decision.person(row), country_);
-        showError(QCoreApplication::translate("Form",
-                                              "The message comes out empty for %1 entries, so they were left out:\n%2")
-                      .arg(blank.size())
-                      .arg(shown.join(QLatin1Char('\n'))));
-    }
-    if (const int longest = decision.tooLong()) {
-        showError(QCoreApplication::translate("Form",
-                                              "The message is %1 characters long, and WhatsApp takes at most "
-                                              "%2, so nothing was sent.")
-                      .arg(QLocale().toString(longest), QLocale().toString(MessageTemplate::kLongestMessage)));
-        return false;
-    }
-    return !decision.rows().isEmpty();
-}
-
-bool Ui_Form::messageCanGo(const SendDecision &decision)
-{
-    if (const QString problem = decision.problem(); !problem.isEmpty()) {
-        showError(problem);
-        return false;
-    }
-    const QStringList unknown = decision.messages().message().unknownNames(controller_->listHeaders());
-    if (unknown.isEmpty())
-        return true;
-    const QStringList headers = controller_->listHeaders();
-    showError(QCoreApplication::translate("Form",
-                                          "The message names {%1}, but the list has no such column, so "
-                                          "nothing was sent. %2 Write {{ and }} for a brace itself.")
-                  .arg(unknown.join(QStringLiteral("}, {")),
-                       headers.isEmpty() ? QCoreApplication::translate("Form", "This list has no columns.")
-                                         : QCoreApplication::translate("Form", "Its columns: %1.")
-                                               .arg(headers.join(QStringLiteral(", ")))));
-    return false;
+    DialogQuestions questions(this, [this](const QString &text) { showError(text); });
+    if (const std::optional<Outbox> outbox = controller_->decideRun(textEdit->toPlainText(),
+                                                                    uploadF ? openFiles2 : QString(), questions))
+        controller_->startRun(*outbox);
 }
 
 void Ui_Form::groupLoad()
@@ -452,23 +300,7 @@ void Ui_Form::showBreak(const QDateTime &until, int sent, int total)
 
 void Ui_Form::showRunEnd(const SendReport &report, const RunReportFiles &reportFiles, const QString &journalProblem)
 {
-    // The numbers the run went to, as the operator knows them: as written, with the name.
-    QHash<QString, QString> known;
-    for (const ListEntry &entry : entries_->all()) {
-        const Recipient &person = entry.person;
-        QStringList about;
-        if (person.written != person.phone.digits)
-            about << person.written;
-        if (!person.name.isEmpty())
-            about << person.name;
-        if (!about.isEmpty())
-            known.insert(person.phone.digits, about.join(QStringLiteral(", ")));
-    }
-    const auto describe = [&known](const QString &number) {
-        const QString about = known.value(number);
-        return about.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(number, about);
-    };
-    QString text = runReportText(report, reportFiles, describe);
+    QString text = runReportText(report, reportFiles, describedAsListed(entries_->all()));
     if (!journalProblem.isEmpty())
         text += QLatin1Char('\n')
             + QCoreApplication::translate("Form",
@@ -503,10 +335,23 @@ void Ui_Form::openSettings()
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         // Kept for the next run whether or not the file takes it; the operator is told if not.
         setPacing(dialog->pacing());
+        const QString before = country_;
         country_ = dialog->country();
         countryFromSystem_ = false;
         entries_->setCountry(country_);
         controller_->setCountry(country_);
+        // The list loaded with the other country is read again with this one, before any Send.
+        if (country_ != before) {
+            if (const int changed = entries_->readAgain(before); changed > 0) {
+                controller_->listChanged();
+                showError(QCoreApplication::translate("Form",
+                                                      "The list was read again with %1 for numbers without a country "
+                                                      "code: %2 entries changed.")
+                              .arg(country_.isEmpty() ? QCoreApplication::translate("Form", "no country")
+                                                      : countryName(country_))
+                              .arg(changed));
+            }
+        }
         QString problem = settingsfile::writePacing(settings_.pacing);
         if (problem.isEmpty())
             problem = settingsfile::writeCountry(country_);

@@ -19,6 +19,7 @@ class QListWidgetItem;
 class QPushButton;
 class QTextEdit;
 class CloseSequence;
+class ListLoader;
 
 // The form controller: builds the window on Form, holds its widgets, the browser and the
 // attachment, and wires the window's buttons to the run controller, which does the work. It
@@ -85,14 +86,6 @@ private:
     void showRunEnd(const SendReport &report, const RunReportFiles &reportFiles, const QString &journalProblem);
     // Gives the error dialog a plain-text message, line breaks kept.
     void showError(const QString &text);
-    // Reads a list file on a thread of its own while the window goes on painting; `failure`
-    // says why it could not be read.
-    RecipientList readList(const QString &path, const QString &country, QString &failure);
-    // Whether the message can go to this list: something to send, and every placeholder a
-    // column of the list. Tells the operator why not.
-    bool messageCanGo(const SendDecision &decision);
-    // Takes `decision` through the questions a run may raise; false when nothing may be sent.
-    bool askWhatToSend(SendDecision &decision);
 
     QWidget *form_ = nullptr;
     // The default country of local numbers, and whether it is the system's (the operator is
@@ -100,7 +93,7 @@ private:
     QString country_;
     bool countryFromSystem_ = false;
     bool toldCountry_ = false;
-    QString listFolder_;
+    std::unique_ptr<ListLoader> loader_;
     std::unique_ptr<ListEntries> entries_;
     std::unique_ptr<RunController> controller_;
     std::unique_ptr<CloseSequence> closer_;

@@ -98,53 +98,57 @@ void RunController::followHistory(const QString &message, const QString &attachm
         listChanged();
 }
 
-void RunController::forgetOtherMessages(const SendDecision &decision)
+std::optional<Outbox> RunController::decideRun(const QString &message, const QString &attachment,
+                                               SendQuestions &questions)
 {
-    if (historyMarks_.forgetOthers(decision, *history_))
+    if (isBusy())
+        return std::nullopt;
+    SendDecision decision(list_.all(), listHeaders(), message, attachment, country_);
+    // The message may have changed since the list was loaded: marks the history set for another
+    // one come off before anything is asked.
+    bool changed = historyMarks_.forgetOthers(decision, *history_);
+    decision.takeMarks(list_);
+    std::optional<Outbox> outbox = decision.decide(questions, *history_);
+    for (const auto &[row, asAbroad] : decision.settled())
+        list_.settle(row, asAbroad);
+    historyMarks_.mark(decision.sentBefore());
+    changed = changed || !decision.settled().isEmpty() || !decision.sentBefore().isEmpty();
+    if (changed)
         listChanged();
+    return outbox;
 }
 
-void RunController::markSentBefore(const QList<PastSend> &sends)
+void RunController::startRun(const Outbox &outbox)
 {
-    if (sends.isEmpty())
-        return;
-    historyMarks_.mark(sends);
-    listChanged();
-}
-
-void RunController::startRun(const SendDecision &decision, const QString &message, const QString &attachment)
-{
-    const QList<int> rows = decision.rows();
+    const QList<int> rows = outbox.rows();
     if (isBusy() || rows.isEmpty())
         return;
     reportPath_ = newRunReportPath(journal_.folder());
     for (int row : rows)
         list_.setDelivery(row, MessageStatus::Unknown);
-    if (!journal_.beginRun(rows, message, attachment, reportPath_))
+    if (!journal_.beginRun(rows, outbox.message, outbox.attachment, reportPath_))
         return;
     runRows_ = rows;
     runIndex_ = 0;
     runSkipped_ = 0;
     runSent_ = 0;
-    runWithFile_ = !attachment.isEmpty();
+    runWithFile_ = !outbox.attachment.isEmpty();
     historyProblem_.clear();
-    runNumbers_ = decision.numbers();
-    const QList<Outgoing> outgoing = decision.outgoing();
-    runFingerprints_.clear();
+    runSends_ = outbox.sends;
+    std::vector<std::string> entries;
     std::vector<std::string> texts;
-    texts.reserve(size_t(outgoing.size()));
-    for (const Outgoing &each : outgoing) {
-        runFingerprints_ << each.fingerprint;
-        texts.push_back(each.text.toStdString());
-    }
+    entries.reserve(size_t(rows.size()));
+    texts.reserve(size_t(rows.size()));
     // For Check delivery: what each entry is sent, and whether the history knew its number before.
-    RunMessages sent{reportPath_, QFileInfo(attachment).fileName(), {}};
-    sent.entries.reserve(rows.size());
-    for (int at = 0; at < rows.size(); ++at)
-        sent.entries.append({runNumbers_[at], rows[at], outgoing[at].text, !history_->knows(runNumbers_[at])});
-    if (const QString problem = writeRunMessages(journal_.folder(), sent); !problem.isEmpty())
-        emit this->message(
-            tr("Check Delivery will not find this run: its messages could not be kept (%1).").arg(problem));
+    // Kept once the run has sent something, so that one that sends nothing leaves the last run's.
+    lastRun_ = RunMessages{reportPath_, QFileInfo(outbox.attachment).fileName(), {}};
+    lastRun_.entries.reserve(rows.size());
+    for (const PlannedSend &send : outbox.sends) {
+        entries.push_back(send.number.toStdString());
+        texts.push_back(send.message.text.toStdString());
+        lastRun_.entries.append({send.number, send.row, send.message.text, !history_->knows(send.number)});
+    }
+    lastRunKept_ = false;
     restedSeconds_ = 0;
     runClock_.start();
     const QDate today = QDate::currentDate();
@@ -152,13 +156,9 @@ void RunController::startRun(const SendDecision &decision, const QString &messag
     // Read only when there is a limit: it reads today's reports.
     sentTodayBefore_ = limit > 0 ? sentOn(today, journal_.folder(), journal_.entriesAt(allRows())) : 0;
     daily_.emplace(limit, sentTodayBefore_, today);
-    std::vector<std::string> entries;
-    entries.reserve(size_t(rows.size()));
-    for (const QString &number : qAsConst(runNumbers_))
-        entries.push_back(number.toStdString());
     std::optional<std::string> file;
-    if (!attachment.isEmpty())
-        file = attachment.toStdString();
+    if (!outbox.attachment.isEmpty())
+        file = outbox.attachment.toStdString();
     setWork(Work::Sending);
     emit progress(1, rows.size(), 0, secondsLeft(false));
     // The daily count is the run thread's alone from here until the run ends.
@@ -167,6 +167,13 @@ void RunController::startRun(const SendDecision &decision, const QString &messag
         [this](int index, SendEvent event, const std::string &reason) { record(index, event, reason); },
         [this] { return daily_->reached(QDateTime::currentDateTime()); },
         [this](int, MessageStatus status) { sentStatus_ = status; });
+}
+
+void RunController::keepLastRun()
+{
+    lastRunKept_ = true;
+    if (const QString problem = writeRunMessages(journal_.folder(), lastRun_); !problem.isEmpty())
+        emit message(tr("Check Delivery will not find this run: its messages could not be kept (%1).").arg(problem));
 }
 
 QList<int> RunController::allRows() const
@@ -184,12 +191,16 @@ void RunController::record(int index, SendEvent event, const std::string &reason
     // A message WhatsApp could not send was tried all the same: it counts against the day.
     if (event == SendEvent::Sent || event == SendEvent::MaybeSent || event == SendEvent::Failed)
         daily_->countSent(now);
+    // The last run Check Delivery looks at is this one from its first send on.
+    if (event == SendEvent::Committing && !lastRunKept_)
+        keepLastRun();
     // In the history before anything can go out, confirmed once it went: a crash at any moment
     // leaves the number there.
     if (event == SendEvent::Committing || event == SendEvent::Sent) {
         const SendHistory::State state = event == SendEvent::Sent ? SendHistory::State::Sent
                                                                   : SendHistory::State::MaybeSent;
-        const QString problem = history_->record(runNumbers_.value(index), runFingerprints_.value(index), now, state);
+        const PlannedSend send = runSends_.value(index);
+        const QString problem = history_->record(send.number, send.message.fingerprint, now, state);
         if (!problem.isEmpty() && historyProblem_.isEmpty()) {
             // Without the history the next list could send this message here again.
             historyProblem_ = problem;
@@ -320,9 +331,14 @@ void RunController::setCountry(const QString &country)
         history_.emplace(journal_.folder(), country);
 }
 
-void RunController::listReplaced()
+void RunController::replaceList(const RecipientList &list, const QString &message, const QString &attachment)
 {
+    list_.replace({});
     journal_.listReplaced();
+    journal_.setHeaders(list.headers);
+    list_.append(list.entries);
+    if (!list.entries.isEmpty())
+        followHistory(message, attachment);
 }
 
 void RunController::listChanged()

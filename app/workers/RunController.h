@@ -5,6 +5,7 @@
 #include "app/list/ListEntries.h"
 #include "app/records/DailyCount.h"
 #include "app/records/JournalKeeper.h"
+#include "app/records/RunMessages.h"
 #include "app/records/RunReportFile.h"
 #include "app/records/SendHistory.h"
 #include "app/workers/Browser.h"
@@ -49,18 +50,17 @@ public:
     QString historyNotice() const { return history_ ? history_->notice() : QString(); }
     const SendHistory &history() const { return *history_; }
 
-    // The marks follow the history for the message and file chosen now: for a list just loaded.
-    void followHistory(const QString &message, const QString &attachment);
-    // Before a run: marks the history set for another message or file come off.
-    void forgetOtherMessages(const SendDecision &decision);
-    // Marks them sent, as the history says they are: no plan offers them again.
-    void markSentBefore(const QList<PastSend> &sends);
-    // Starts a send run to the rows `decision` decided on; nothing else may be running.
-    // `message` and `attachment` are what the operator chose, which the journal keeps.
-    void startRun(const SendDecision &decision, const QString &message, const QString &attachment);
-    // The list's columns, which its entries' fields follow; the window sets them as it loads.
+    // Load Number and Clear: `list` takes the list's place, marks and journal ended; its people
+    // who got `message` with `attachment` before are marked so, as the history says.
+    void replaceList(const RecipientList &list, const QString &message, const QString &attachment);
+    // Decides what a run would send of `message` and `attachment` to the list, asking the
+    // operator through `questions` (SendDecision); the list follows the answers (numbers settled,
+    // people marked as having got this message before). nullopt: nothing may go out.
+    std::optional<Outbox> decideRun(const QString &message, const QString &attachment, SendQuestions &questions);
+    // Starts a send run of `outbox`; nothing else may be running.
+    void startRun(const Outbox &outbox);
+    // The list's columns, which its entries' fields follow.
     const QStringList &listHeaders() const { return journal_.headers(); }
-    void setListHeaders(const QStringList &headers) { journal_.setHeaders(headers); }
     // The default country that Load GroupNumber and a restored journal read numbers with. The
     // first call, at start, reads the send history; it is there from then on.
     void setCountry(const QString &country);
@@ -73,8 +73,6 @@ public:
     // notes what WhatsApp shows in the list, the journal and that run's report. Says why when
     // there is nothing to look at.
     void checkDelivery();
-    // The list was replaced or emptied: its marks and the journal end.
-    void listReplaced();
     // Entries were removed from the list or added to it: the journal follows.
     void listChanged();
 
@@ -106,6 +104,10 @@ private:
     double secondsLeft(bool entryDone) const;
     QList<int> allRows() const;
     void runFinished(const SendReport &report, const QString &failure);
+    // The marks follow the history for the message and file chosen now: for a list just loaded.
+    void followHistory(const QString &message, const QString &attachment);
+    // On the run's thread, before its first send: Check Delivery's last run is this one.
+    void keepLastRun();
     void importFinished(const GroupImportResult &result);
     void setWork(Work work);
 
@@ -123,9 +125,11 @@ private:
     int runSkipped_ = 0;
     int runSent_ = 0;
     bool runWithFile_ = false;
-    // Each entry's number and what it gets, as the history keeps them; read on the run's thread.
-    QStringList runNumbers_;
-    QList<QByteArray> runFingerprints_;
+    // Each entry's number and what it gets; read on the run's thread.
+    QVector<PlannedSend> runSends_;
+    // What the run sends, for Check Delivery, kept once it has sent something; the run's thread's.
+    RunMessages lastRun_;
+    bool lastRunKept_ = false;
     QString historyProblem_; // set on the run's thread when the history could not be written
     // What WhatsApp showed of the entry the run is sending, for its journal line; the run's thread's.
     MessageStatus sentStatus_ = MessageStatus::Unknown;

@@ -6,6 +6,7 @@
 #include "app/records/RunReportFile.h"
 #include "app/window/FileDialog.h"
 #include "app/window/MissingValuesQuestion.h"
+#include "app/window/QuestionBox.h"
 #include "app/window/RepeatQuestion.h"
 #include "app/window/ResumeQuestion.h"
 #include "app/window/Ui_Form.h"
@@ -50,7 +51,7 @@ struct OpenWindow {
     {
         // Tests send the same message to the same numbers again and again; those about the
         // send history take this back.
-        RepeatQuestion::setStandingAnswer(RepeatQuestion::Answer::SendAgain);
+        answerAlways<RepeatQuestion>(RepeatQuestion::Answer::SendAgain);
         settings.profileFolder = profile.path().toStdString();
         if (settings.runsFolder.empty())
             settings.runsFolder = runs.path().toStdString();
@@ -78,10 +79,8 @@ struct OpenWindow {
         ui->label->setText(QStringLiteral("Send File"));
         ui->textEdit->setPlainText(message);
         FileDialog::setNextAnswer(QString());
-        ResumeQuestion::setNextAnswer(std::nullopt);
-        RepeatQuestion::setNextAnswer(std::nullopt);
-        RepeatQuestion::setStandingAnswer(RepeatQuestion::Answer::SendAgain);
-        MissingValuesQuestion::setNextAnswer(std::nullopt);
+        QuestionBox::forgetAnswers();
+        answerAlways<RepeatQuestion>(RepeatQuestion::Answer::SendAgain);
     }
 
     // Settings aimed at the fake web client, with the program's real constants.

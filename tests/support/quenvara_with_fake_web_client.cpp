@@ -21,6 +21,7 @@
 #include "app/ApplicationAttributes.h"
 #include "app/window/ErrorBox.h"
 #include "app/window/FileDialog.h"
+#include "app/window/QuestionBox.h"
 #include "app/window/RepeatQuestion.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ protected:
 void aim(Settings &settings, FakeWebClient &web, QTemporaryDir &ownRuns)
 {
     // The tests that run this program send again without being asked.
-    RepeatQuestion::setStandingAnswer(RepeatQuestion::Answer::SendAgain);
+    answerAlways<RepeatQuestion>(RepeatQuestion::Answer::SendAgain);
     settings.baseAddress = web.baseAddress();
     settings.driverIndexAddress = OpenWindow::kNoDriverIndex;
     const QStringList arguments = QApplication::arguments();
