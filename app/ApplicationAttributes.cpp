@@ -1,9 +1,12 @@
 #include "app/ApplicationAttributes.h"
 
+#include "automation/system/FreedMemory.h"
+
 #include <QGuiApplication>
 
 void setApplicationAttributes()
 {
+    keepLargeBuffersApart();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 #if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)

@@ -1,5 +1,6 @@
 #pragma once
 
-// What Qt must know before the QApplication exists: high-DPI scaling at the screen's own factor
-// (125% and 150% included), high-DPI pixmaps for the icon, and plain raster windows.
+// What must be set before the QApplication exists: high-DPI scaling at the screen's own factor
+// (125% and 150% included), high-DPI pixmaps for the icon, plain raster windows, and how the
+// program takes memory (keepLargeBuffersApart).
 void setApplicationAttributes();

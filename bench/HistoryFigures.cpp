@@ -39,7 +39,7 @@ HistoryFigures measureHistory()
     QVector<ListEntry> entries;
     entries.reserve(figures.messages);
     for (int n = 0; n < figures.messages; ++n)
-        entries.push_back({customer(n), EntryMark::None, QString(), QString()});
+        entries.push_back({customer(n)});
     QTemporaryDir runs;
     {
         // Last month's bills went to every one of them.

@@ -302,6 +302,20 @@ double pressAndPaint(QPushButton *button, QListWidget *list)
     return painted - start;
 }
 
+// The window's resident memory idle, then with the 100,000 entries of one list kind loaded.
+void measureListMemory(Ui_Form &ui, const QString &folder, const QString &kind)
+{
+    settle(500);
+    print("resident_idle_kib", double(procinfo::residentKiB().value_or(-1)));
+    FileDialog::setNextAnswer(kind == QLatin1String("txt") ? numbersFile(folder, 100000)
+                                                           : tableFile(folder, kind.toLatin1().constData()));
+    pressAndPaint(ui.pushButton, ui.listView);
+    if (ui.listView->count() != 100000)
+        throw std::runtime_error("Load Number did not load 100,000 entries of the " + kind.toStdString());
+    settle(500);
+    print("resident_loaded_kib", double(procinfo::residentKiB().value_or(-1)));
+}
+
 void measureScale(Ui_Form &ui, const std::string &base, const QString &folder)
 {
     settle(500);
@@ -374,6 +388,7 @@ int runWindowProcess(int argc, char **argv)
     }
     const std::string base = argv[2];
     const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString kind = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     try {
         // As runQuenvara builds it, with the browser aimed at the fake web client.
         QTemporaryDir profile;
@@ -398,7 +413,9 @@ int runWindowProcess(int argc, char **argv)
         print("application", applicationAt);
         print("session", sessionAt);
         print("shown", shownAt);
-        if (!folder.isEmpty())
+        if (!kind.isEmpty())
+            measureListMemory(ui, folder, kind);
+        else if (!folder.isEmpty())
             measureScale(ui, base, folder);
         std::fflush(stdout);
     } catch (const std::exception &error) {
@@ -482,5 +499,26 @@ WindowFigures measureWindow(FakeWebClient &web, int pairs, const QString &benchE
         progress("start-up pair " + std::to_string(i + 1) + ": bare " + std::to_string(int(bareMs)) + " ms, program "
                  + std::to_string(int(programMs)) + " ms");
     }
+    measureListMemory(web, benchExecutable, figures);
     return figures;
+}
+
+void measureListMemory(FakeWebClient &web, const QString &benchExecutable, WindowFigures &figures)
+{
+    QTemporaryDir folder;
+    writeNumbersFile(numbersFile(folder.path(), 100000), 100000);
+    writeCsvFile(tableFile(folder.path(), "csv"), 100000);
+    writeXlsxFile(tableFile(folder.path(), "xlsx"), 100000);
+    const CachedDriverMachine machine;
+    // Each kind of list in a window of its own: memory one load freed and kept is no other's.
+    for (WindowFigures::ListMemory &memory : figures.listMemory) {
+        progress(std::string("memory with 100,000 entries of a ") + memory.kind + " list");
+        double spawnedAt = 0;
+        const auto values = runWindowProcessOnce(benchExecutable,
+                                                 {QStringLiteral("--window"), QString::fromStdString(web.baseAddress()),
+                                                  folder.path(), QString::fromLatin1(memory.kind)},
+                                                 machine.environment, spawnedAt);
+        memory.idleKiB = (long long)values.at("resident_idle_kib");
+        memory.loadedKiB = (long long)values.at("resident_loaded_kib");
+    }
 }

@@ -27,6 +27,14 @@ struct WindowFigures {
     double load100kCsvMs = -1;
     double load100kXlsxMs = -1;
     long long resident100kTableKiB = -1;
+    // The window's resident memory with 100,000 entries of one kind of list, each in a window of
+    // its own, over that window's idle: the text file, the CSV file, the workbook.
+    struct ListMemory {
+        const char *kind;
+        long long idleKiB = -1;
+        long long loadedKiB = -1;
+    };
+    ListMemory listMemory[3] = {{"txt"}, {"csv"}, {"xlsx"}};
     double clear1MMs = -1;
     double groupParseMs = -1; // parseGroupHeader alone
     double groupLoadMs = -1; // Load GroupNumber up to the list painted
@@ -37,7 +45,11 @@ struct WindowFigures {
 // measures the list at scale.
 WindowFigures measureWindow(FakeWebClient &web, int pairs, const QString &benchExecutable);
 
-// The separate process: `--window <base address> [<folder with the numbers files>]`.
+// Only the memory rows: a window of its own for each kind of list.
+void measureListMemory(FakeWebClient &web, const QString &benchExecutable, WindowFigures &figures);
+
+// The separate process: `--window <base address> [<folder with the numbers files> [<kind>]]`;
+// with a kind (txt, csv, xlsx), only the memory with that list of 100,000 entries.
 int runWindowProcess(int argc, char **argv);
 
 inline constexpr int kGroupMembers = 10000;

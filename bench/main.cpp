@@ -138,6 +138,8 @@ void addSendRows(Table &table, const SessionFigures &s)
                yesNo(afterClick <= settle + 100)});
 }
 
+void addListMemoryRows(Table &table, const WindowFigures &w);
+
 void addWindowRows(Table &table, const WindowFigures &w)
 {
     table.section("Start-up: process start → window shown");
@@ -188,6 +190,21 @@ void addWindowRows(Table &table, const WindowFigures &w)
                "idle", "+" + mib(w.resident100kTableKiB - w.residentIdleKiB) + " MiB", "", ""});
     table.add({"… with 1,000,000 entries", "1", mib(w.resident1MKiB), "", "MiB", "idle",
                "+" + mib(w.resident1MKiB - w.residentIdleKiB) + " MiB", "", ""});
+    addListMemoryRows(table, w);
+}
+
+void addListMemoryRows(Table &table, const WindowFigures &w)
+{
+    const auto mib = [](long long kib) { return fixed(double(kib) / 1024, 1); };
+    for (const WindowFigures::ListMemory &memory : w.listMemory) {
+        const long long above = memory.loadedKiB - memory.idleKiB;
+        const char *what = std::strcmp(memory.kind, "txt") == 0 ? "a text file of numbers"
+            : std::strcmp(memory.kind, "csv") == 0              ? "a CSV file of customers (names and fields)"
+                                                                : "a workbook of customers (names and fields)";
+        table.add({std::string("A window of its own with 100,000 entries of ") + what + ", above its idle", "1",
+                   mib(above), "", "MiB", "idle: " + mib(memory.idleKiB) + " MiB", "", "≤ 60 MiB",
+                   above >= 0 && above <= 60 * 1024 ? "yes" : "no"});
+    }
 }
 
 void addHistoryRows(Table &table, const HistoryFigures &h)
@@ -236,11 +253,20 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--markdown") == 0 && i + 1 < argc) {
             markdownPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--memory") == 0) {
+            // The list's memory alone, for work on it.
+            FakeWebClient web;
+            WindowFigures window;
+            measureListMemory(web, QCoreApplication::applicationFilePath(), window);
+            Table table;
+            addListMemoryRows(table, window);
+            std::cout << table.markdown() << std::flush;
+            return 0;
         } else if (std::strcmp(argv[i], "--quick") == 0) {
             counts = {40, 10, 10, 5, 5, 10, 5, 3, 2, 4, 5};
             startPairs = 2;
         } else {
-            std::cerr << "usage: " << argv[0] << " [--quick] [--markdown FILE]\n";
+            std::cerr << "usage: " << argv[0] << " [--quick] [--markdown FILE] | --memory\n";
             return 2;
         }
     }

@@ -29,7 +29,7 @@ QVector<ListEntry> entriesOf(const QVector<Recipient> &people)
 {
     QVector<ListEntry> entries;
     for (const Recipient &person : people)
-        entries.push_back({person, EntryMark::None, QString(), QString()});
+        entries.push_back({person});
     return entries;
 }
 

@@ -3,10 +3,79 @@
 #include "app/recipients/RecipientTable.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 #include <algorithm>
 
 namespace {
+
+// The strings of the people appended, as the list keeps them: made afresh on the list's own thread,
+// so that a reader's buffers can go back to the system whole, and a value that a column repeats
+// (a town) kept once. A column of values of their own (names, numbers) is not pooled: a pool of
+// 100,000 names, freed once the list is in, would leave holes between the strings it keeps.
+class StringStore {
+public:
+    explicit StringStore(const QVector<Recipient> &people)
+    {
+        // A sample tells the columns apart.
+        constexpr int kSample = 2000;
+        const int sampled = std::min<int>(people.size(), kSample);
+        for (int column = 0; sampled > 0 && column < people.front().fields.size(); ++column) {
+            QSet<QString> values;
+            for (int row = 0; row < sampled; ++row)
+                values.insert(people[row].fields.value(column));
+            repeats_ << (values.size() * 2 <= sampled);
+        }
+    }
+
+    Recipient keep(const Recipient &person)
+    {
+        Recipient kept;
+        kept.fields.reserve(person.fields.size());
+        for (int column = 0; column < person.fields.size(); ++column)
+            kept.fields << (repeats_.value(column) ? shared(person.fields[column]) : own(person.fields[column]));
+        // The number as written and the name are fields of a table's row: kept once with them.
+        kept.written = fieldOr(person, kept, person.written);
+        kept.name = fieldOr(person, kept, person.name);
+        kept.phone = person.phone;
+        PhoneReading &phone = kept.phone;
+        phone.digits = phone.digits == kept.written ? kept.written : own(phone.digits);
+        phone.region = shared(phone.region);
+        for (QString *rare : {&phone.refusal, &phone.warning, &phone.abroad, &phone.home})
+            *rare = own(*rare);
+        phone.abroadRegion = shared(phone.abroadRegion);
+        phone.homeRegion = shared(phone.homeRegion);
+        return kept;
+    }
+
+private:
+    static QString own(const QString &text) { return text.isEmpty() ? text : QString(text.constData(), text.size()); }
+    QString shared(const QString &text)
+    {
+        if (text.isEmpty())
+            return text;
+        const auto found = kept_.constFind(text);
+        if (found != kept_.constEnd())
+            return *found;
+        const QString copy = own(text);
+        kept_.insert(copy, copy);
+        return copy;
+    }
+    // `text` as the kept field it is one of, else a copy of its own.
+    static QString fieldOr(const Recipient &person, const Recipient &kept, const QString &text)
+    {
+        for (int column = 0; column < person.fields.size(); ++column)
+            if (text.isSharedWith(person.fields[column]) || text == person.fields[column])
+                return kept.fields[column];
+        return own(text);
+    }
+
+    QVector<bool> repeats_;
+    QHash<QString, QString> kept_;
+};
 
 // Whether the number goes to another country than `country`'s.
 bool abroad(const PhoneReading &phone, const QString &country)
@@ -75,8 +144,9 @@ void ListEntries::append(const QVector<Recipient> &people)
 {
     const int first = entries_.size();
     entries_.reserve(entries_.size() + people.size());
+    StringStore strings(people);
     for (const Recipient &person : people)
-        entries_.push_back({person, EntryMark::None, QString(), QString()});
+        entries_.push_back({strings.keep(person)});
     if (!people.isEmpty())
         emit appended(first, people.size());
 }

@@ -9,11 +9,12 @@
 #include <QVector>
 
 // One entry of the list: the person, and the mark the runs left on it.
+// The texts first, the small values after them: a list of 100,000 holds no padding between them.
 struct ListEntry {
     Recipient person;
-    EntryMark mark = EntryMark::None;
     QString reason; // why it was skipped or maybe sent; for a mark the send history set, sentBefore()
     QString time; // when the mark was set, ISO 8601 with the offset from UTC; empty for none
+    EntryMark mark = EntryMark::None;
     // What WhatsApp showed last of the message a run sent it: one tick, two, blue. No mark: a sent
     // entry stays Sent whatever its ticks say.
     MessageStatus delivery = MessageStatus::Unknown;
@@ -41,6 +42,8 @@ public:
     // The default country: numbers of others show their country code.
     void setCountry(const QString &country);
 
+    // The people's strings are kept afresh, each repeated value once: a list read on another
+    // thread leaves nothing of that thread's memory in use.
     void append(const QVector<Recipient> &people);
     // The whole list replaced, marks and all: Load Number, Clear, a journal put back.
     void replace(QVector<ListEntry> entries);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include <phonenumbers/phonenumberutil.h>
 
@@ -14,9 +15,34 @@ using i18n::phonenumbers::PhoneNumberUtil;
 
 namespace {
 
+// The few texts a reading carries (why it was refused, a region's code) are made once per thread
+// and shared by every reading: a list of 100,000 entries then holds no 100,000 copies of "ID",
+// and its reading leaves no 100,000 of them behind.
+QString shared(const char *text, bool translated)
+{
+    thread_local QHash<const char *, QString> kept;
+    const auto found = kept.constFind(text);
+    if (found != kept.constEnd())
+        return *found;
+    const QString made = translated ? QCoreApplication::translate("PhoneNumber", text) : QString::fromLatin1(text);
+    kept.insert(text, made);
+    return made;
+}
+
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("PhoneNumber", text);
+    return shared(text, true);
+}
+
+QString regionCode(const std::string &region)
+{
+    thread_local std::unordered_map<std::string, QString> kept;
+    if (region.empty())
+        return QString();
+    const auto found = kept.find(region);
+    if (found != kept.end())
+        return found->second;
+    return kept.emplace(region, QString::fromStdString(region)).first->second;
 }
 
 // An entry in ASCII: `text` keeps its formatting for the library's parser, `digits` holds the
@@ -163,7 +189,7 @@ PhoneReading takes(const Reading &reading, bool national, bool known)
 {
     PhoneReading result;
     result.digits = QString::fromStdString(reading.e164);
-    result.region = QString::fromStdString(reading.region);
+    result.region = regionCode(reading.region);
     result.code = reading.code;
     result.national = national;
     if (!known)
@@ -176,10 +202,10 @@ PhoneReading twoWays(const Reading &abroad, const Reading &home)
 {
     PhoneReading result;
     result.abroad = QString::fromStdString(abroad.e164);
-    result.abroadRegion = QString::fromStdString(abroad.region);
+    result.abroadRegion = regionCode(abroad.region);
     result.abroadCode = abroad.code;
     result.home = QString::fromStdString(home.e164);
-    result.homeRegion = QString::fromStdString(home.region);
+    result.homeRegion = regionCode(home.region);
     result.homeCode = home.code;
     result.national = true;
     return result;

@@ -12,23 +12,24 @@ struct PhoneReading {
     QString refusal;
     // What the operator should know about a number that is sent all the same. Empty otherwise.
     QString warning;
-    // The country it goes to ("ID", "JP") and its calling code (62, 81); empty and 0 when refused
-    // or unsettled. Countries may share a code (GB and GG, 44): lists are told apart by codes.
+    // The country it goes to ("ID", "JP"); empty when refused or unsettled.
     QString region;
-    int code = 0;
-    // Whether the default country took part in the reading: the entry was written without a
-    // country code (0812…, or digits that read as a number of the default country).
-    bool national = false;
     // Digits alone that are a valid number both ways, and different ones: as written with a
     // country code (abroad, in abroadRegion) and as a national number of the country the entry
     // was read with (home, in homeRegion). Until the list or the operator settles which,
     // `digits` is empty.
     QString abroad;
     QString abroadRegion;
-    int abroadCode = 0;
     QString home;
     QString homeRegion;
+    // The calling code of `region` (62, 81); 0 when refused or unsettled. Countries may share a
+    // code (GB and GG, 44): lists are told apart by codes.
+    int code = 0;
+    int abroadCode = 0;
     int homeCode = 0;
+    // Whether the default country took part in the reading: the entry was written without a
+    // country code (0812…, or digits that read as a number of the default country).
+    bool national = false;
 
     bool refused() const { return !refusal.isEmpty(); }
     bool unsettled() const { return !abroad.isEmpty() && digits.isEmpty(); }

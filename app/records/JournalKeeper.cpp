@@ -124,7 +124,7 @@ std::optional<RunState> JournalKeeper::restore(const QString &country)
     QVector<ListEntry> entries;
     entries.reserve(state->entries.size());
     for (const JournalEntry &entry : state->entries)
-        entries.push_back({entry.person, entry.mark, entry.reason, entry.time, entry.delivery});
+        entries.push_back({entry.person, entry.reason, entry.time, entry.mark, entry.delivery});
     list_.replace(std::move(entries));
     headers_ = state->headers;
     lastMessage_ = state->message;

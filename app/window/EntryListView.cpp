@@ -4,12 +4,41 @@
 
 #include <QListWidget>
 
+namespace {
+
+// A row that reads what it shows from its entry, through the view.
+class EntryItem : public QListWidgetItem {
+public:
+    explicit EntryItem(const EntryListView &view)
+        : view_(view)
+    {
+    }
+
+    QVariant data(int role) const override
+    {
+        const QListWidget *list = listWidget();
+        const QVariant shown = list ? view_.dataOf(list->row(this), role) : QVariant();
+        return shown.isValid() ? shown : QListWidgetItem::data(role);
+    }
+
+private:
+    const EntryListView &view_;
+};
+
+// The role a changed row is told through, so that the widget repaints it.
+constexpr int kChangedRole = Qt::UserRole + 1;
+
+} // namespace
+
 EntryListView::EntryListView(const ListEntries &entries, QListWidget *view)
     : QObject(view)
     , entries_(entries)
     , view_(view)
     , look_(view)
+    , struck_(view->font())
+    , refused_(view->palette().color(QPalette::Disabled, QPalette::Text))
 {
+    struck_.setStrikeOut(true);
     connect(&entries, &ListEntries::reset, this, &EntryListView::showAll);
     connect(&entries, &ListEntries::appended, this, &EntryListView::showAppended);
     connect(&entries, &ListEntries::removed, this, [this](int row) { delete view_->takeItem(row); });
@@ -18,19 +47,19 @@ EntryListView::EntryListView(const ListEntries &entries, QListWidget *view)
     showAll();
 }
 
-QListWidgetItem *EntryListView::itemFor(int row) const
+QVariant EntryListView::dataOf(int row, int role) const
 {
+    if (row < 0 || row >= entries_.size())
+        return QVariant();
     const ListEntry &entry = entries_.at(row);
-    auto *item = new QListWidgetItem(entries_.shownText(row));
-    if (entry.person.phone.refused()) {
-        item->setForeground(view_->palette().color(QPalette::Disabled, QPalette::Text));
-        QFont struck = view_->font();
-        struck.setStrikeOut(true);
-        item->setFont(struck);
+    switch (role) {
+    case Qt::DisplayRole: return entries_.shownText(row);
+    case Qt::ToolTipRole: return entry.mark == EntryMark::None ? QVariant() : EntryMarks::tip(entry.mark, entry.reason);
+    case Qt::DecorationRole: return entry.mark == EntryMark::None ? QVariant() : look_.icon(entry.mark);
+    case Qt::FontRole: return entry.person.phone.refused() ? QVariant(struck_) : QVariant();
+    case Qt::ForegroundRole: return entry.person.phone.refused() ? QVariant(refused_) : QVariant();
+    default: return QVariant();
     }
-    if (entry.mark != EntryMark::None)
-        look_.show(item, entry.mark, entry.reason);
-    return item;
 }
 
 void EntryListView::showAll()
@@ -41,23 +70,18 @@ void EntryListView::showAll()
 
 void EntryListView::showAppended(int first, int count)
 {
-    // Items are whole before they enter the list: one insertion each, no change signals after.
     for (int row = first; row < first + count; ++row)
-        view_->addItem(itemFor(row));
+        view_->addItem(new EntryItem(*this));
 }
 
 void EntryListView::showRow(int row)
 {
-    QListWidgetItem *item = view_->item(row);
-    if (!item)
-        return;
-    const ListEntry &entry = entries_.at(row);
-    item->setText(entries_.shownText(row));
-    look_.show(item, entry.mark, entry.reason);
+    if (QListWidgetItem *item = view_->item(row))
+        item->setData(kChangedRole, ++changes_);
 }
 
 void EntryListView::showTexts()
 {
-    for (int row = 0; row < entries_.size() && row < view_->count(); ++row)
-        view_->item(row)->setText(entries_.shownText(row));
+    // Every row repainted: the view asks each shown row again.
+    view_->viewport()->update();
 }

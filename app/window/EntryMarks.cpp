@@ -46,8 +46,7 @@ QString EntryMarks::words(EntryMark mark)
     return QString();
 }
 
-void EntryMarks::show(QListWidgetItem *item, EntryMark mark, const QString &reason) const
+QString EntryMarks::tip(EntryMark mark, const QString &reason)
 {
-    item->setIcon(icons_.value(mark));
-    item->setToolTip(reason.isEmpty() ? words(mark) : words(mark) + QStringLiteral(": ") + reason);
+    return reason.isEmpty() || mark == EntryMark::None ? words(mark) : words(mark) + QStringLiteral(": ") + reason;
 }

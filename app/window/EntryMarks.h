@@ -6,7 +6,6 @@
 #include <QMap>
 
 class QListWidget;
-class QListWidgetItem;
 
 // How a mark shows beside an entry's text, without changing it: an icon of the desktop's own
 // style, and a tooltip in words.
@@ -15,8 +14,10 @@ public:
     // Marks as tall as a line of `list`'s text, so that a marked list keeps its rows' height.
     explicit EntryMarks(QListWidget *list);
 
-    // `reason`, when given, is added to the mark's tooltip.
-    void show(QListWidgetItem *item, EntryMark mark, const QString &reason) const;
+    // The mark's icon; a null icon for no mark.
+    QIcon icon(EntryMark mark) const { return icons_.value(mark); }
+    // The mark's tooltip: its words, and `reason` when given; empty for no mark.
+    static QString tip(EntryMark mark, const QString &reason);
 
     // The mark's own words, the tooltip's start: "Sent", "Maybe sent: …".
     static QString words(EntryMark mark);

@@ -14,6 +14,7 @@
 #include "app/window/UnreachablePageQuestion.h"
 #include "app/window/WindowFont.h"
 #include "automation/AutomationErrors.h"
+#include "automation/system/FreedMemory.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -190,7 +191,7 @@ bool Ui_Form::isBusy() const
 
 void Ui_Form::loadFileContent()
 {
-    const std::optional<ListLoader::Loaded> loaded = loader_->pickAndRead(country_);
+    std::optional<ListLoader::Loaded> loaded = loader_->pickAndRead(country_);
     if (!loaded)
         return;
     if (!loaded->failure.isEmpty()) {
@@ -198,10 +199,19 @@ void Ui_Form::loadFileContent()
         showError(loaded->failure);
         return;
     }
-    const RecipientList &list = loaded->list;
+    returnFreedMemory(); // what the reading took and freed, before the list keeps its own
     // A reloaded list shows who already got the message written now: the same list loaded
     // after a stop, a crash or on another day.
-    controller_->replaceList(list, textEdit->toPlainText(), uploadF ? openFiles2 : QString());
+    controller_->replaceList(loaded->list, textEdit->toPlainText(), uploadF ? openFiles2 : QString());
+    const QString told = loadNotice(loaded->list);
+    loaded.reset();
+    returnFreedMemory(); // what reading the file took: the list holds what it keeps
+    if (!told.isEmpty())
+        showError(told);
+}
+
+QString Ui_Form::loadNotice(const RecipientList &list)
+{
     QString told = list.worthTelling() ? list.summary() : QString();
     // The first list read with the system's country says which it is: many operators' systems
     // name another country than their lists'.
@@ -218,13 +228,13 @@ void Ui_Form::loadFileContent()
                                           "this system's region. Settings sets another.")
                   .arg(countryName(country_));
     }
-    if (!told.isEmpty())
-        showError(told);
+    return told;
 }
 
 void Ui_Form::clearlist()
 {
     controller_->replaceList({}, QString(), QString());
+    returnFreedMemory();
 }
 
 void Ui_Form::_delTem(QListWidgetItem *item)

@@ -83,6 +83,8 @@ private:
     void setWork(RunController::Work work);
     void showProgress(int number, int total, int skipped, double secondsLeft);
     void showBreak(const QDateTime &until, int sent, int total);
+    // What a load tells the operator: its summary, and the first time, the system's country.
+    QString loadNotice(const RecipientList &list);
     void showRunEnd(const SendReport &report, const RunReportFiles &reportFiles, const QString &journalProblem);
     // Gives the error dialog a plain-text message, line breaks kept.
     void showError(const QString &text);
