@@ -1,6 +1,7 @@
 // The hours a run may send: their text form, the clock against them (across midnight and the
-// changes to and from daylight saving).
+// changes to and from daylight saving), and how the settings file keeps them.
 #include "app/settings/SendingHours.h"
+#include "app/settings/SettingsFile.h"
 
 #include <QTimeZone>
 #include <QtTest>
@@ -44,7 +45,27 @@ QTimeZone zoneOrSkip(const QByteArray &id)
 class TestSendingHours : public QObject {
     Q_OBJECT
 
+    QTemporaryDir config_;
+
+    QString iniPath() const { return config_.filePath(QStringLiteral("quenvara/quenvara.ini")); }
+
+    void writeIni(const QByteArray &ini)
+    {
+        QFile::remove(iniPath());
+        QVERIFY(QDir().mkpath(QFileInfo(iniPath()).path()));
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+    }
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(config_.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
+        QCOMPARE(settingsfile::path(), iniPath());
+    }
+
     // What the window and the file write reads back as written; anything else is refused with
     // the reason, or read into that form.
     void textForm_data()
@@ -306,6 +327,66 @@ private slots:
         QCOMPARE(start.timeSpec(), Qt::LocalTime);
         QCOMPARE(start, QDateTime(QDate(2026, 3, 10), QTime(8, 0), Qt::LocalTime));
         QCOMPARE(day.nextDayStart(start), QDateTime(QDate(2026, 3, 11), QTime(8, 0), Qt::LocalTime));
+    }
+
+    void readingTheSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<QStringList>("problems");
+        QTest::addRow("no file: any time, the run ends at the limit")
+            << QByteArray() << "any time" << false << QStringList{};
+        QTest::addRow("both") << QByteArray("[pacing]\nsendingHours=08:00-17:00 Mon-Sat\ngoOnNextDay=true\n")
+                              << "08:00-17:00 Mon-Sat" << true << QStringList{};
+        QTest::addRow("a list of days written by hand")
+            << QByteArray("[pacing]\nsendingHours=08:00-17:00 Mon, Wed,Fri\ngoOnNextDay=Yes\n")
+            << "08:00-17:00 Mon,Wed,Fri" << true << QStringList{};
+        QTest::addRow("hours that cannot be used")
+            << QByteArray("[pacing]\nsendingHours=8-17 Mon-Sat\ngoOnNextDay=false\n") << "any time" << false
+            << QStringList{"pacing/sendingHours = \"8-17 Mon-Sat\" has hours \"8-17\" that are not written as "
+                           "08:00-17:00; any time is used."};
+        QTest::addRow("neither true nor false")
+            << QByteArray("[pacing]\ngoOnNextDay=maybe\n") << "any time" << false
+            << QStringList{"pacing/goOnNextDay = \"maybe\" is neither true nor false; false is used."};
+        QTest::addRow("a value that looks like a marker")
+            << QByteArray("[pacing]\nsendingHours=%4\n") << "any time" << false
+            << QStringList{"pacing/sendingHours = \"%4\" names \"%4\", which is no day (write Mon, Tue, Wed, Thu, "
+                           "Fri, Sat or Sun); any time is used."};
+    }
+    void readingTheSettingsFile()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, hours);
+        QFETCH(bool, goOn);
+        QFETCH(QStringList, problems);
+        QFile::remove(iniPath());
+        if (!ini.isEmpty())
+            writeIni(ini);
+        QStringList named;
+        QCOMPARE(settingsfile::readSendingHours(&named).text(), hours);
+        QCOMPARE(settingsfile::readGoOnNextDay(&named), goOn);
+        QCOMPARE(named, problems);
+    }
+
+    // What the dialog writes reads back, beside the other pacing keys.
+    void whatTheDialogWritesReadsBack()
+    {
+        writeIni("[pacing]\ndailyLimit=200\n");
+        const SendingHours chosen = hoursOf(QStringLiteral("07:30-22:00 Mon,Wed,Fri-Sun"));
+        QCOMPARE(settingsfile::writeSendingHours(chosen), QString());
+        QCOMPARE(settingsfile::writeGoOnNextDay(true), QString());
+        QStringList problems;
+        QCOMPARE(settingsfile::readSendingHours(&problems), chosen);
+        QVERIFY(settingsfile::readGoOnNextDay(&problems));
+        QCOMPARE(settingsfile::readPacing(&problems).dailyLimit, 200);
+        QCOMPARE(problems, QStringList{});
+
+        QCOMPARE(settingsfile::writeSendingHours(SendingHours()), QString());
+        QCOMPARE(settingsfile::writeGoOnNextDay(false), QString());
+        QVERIFY(settingsfile::readSendingHours(&problems).isAnyTime());
+        QVERIFY(!settingsfile::readGoOnNextDay(&problems));
+        QCOMPARE(problems, QStringList{});
     }
 };
 
