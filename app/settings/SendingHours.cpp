@@ -33,7 +33,7 @@ QTimeZone zoneOf(const QDateTime &now)
 // A moment, as milliseconds since the epoch, told as `like` tells its own.
 QDateTime inZoneOf(const QDateTime &like, qint64 moment)
 {
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC);
+    QDateTime utc = QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC);
     switch (like.timeSpec()) {
     case Qt::TimeZone: return utc.toTimeZone(like.timeZone());
     case Qt::UTC: return utc;
