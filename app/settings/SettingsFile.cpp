@@ -1,5 +1,6 @@
 #include "app/settings/SettingsFile.h"
 
+#include <QPair>
 #include <QSettings>
 
 #include <cmath>
@@ -21,6 +22,27 @@ QString textOf(const QVariant &value)
     return value.type() == QVariant::StringList ? value.toStringList().join(QLatin1Char(',')) : value.toString();
 }
 
+// A value as the start-up message names it.
+QString shown(double value)
+{
+    return QStringLiteral("%1").arg(value);
+}
+
+QString shown(int value)
+{
+    return QString::number(value);
+}
+
+QString shown(const SendingHours &hours)
+{
+    return hours.text();
+}
+
+QString shown(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 // Reads one key of the pacing group into `target` when it holds a usable value; names it in
 // `problems` otherwise. `read` returns the value, or nullopt with `why` set.
 template <typename T, typename Read>
@@ -34,7 +56,7 @@ void readKey(const QSettings &file, const char *key, T &target, QStringList *pro
     if (const std::optional<T> value = read(text, &why))
         target = *value;
     else
-        problems->append(QStringLiteral("%1 = \"%2\" %3; %4 is used.").arg(name, text, why).arg(target));
+        problems->append(QStringLiteral("%1 = \"%2\" %3; %4 is used.").arg(name, text, why, shown(target)));
 }
 
 // A number no smaller than `least`; `tooSmall` says what a smaller one is.
@@ -49,6 +71,33 @@ std::optional<double> number(const QString &text, QString *why, double least, co
     else
         return value;
     return std::nullopt;
+}
+
+std::optional<bool> yesOrNo(const QString &text, QString *why)
+{
+    for (const char *yes : {"true", "yes", "1"})
+        if (text.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const char *no : {"false", "no", "0"})
+        if (text.compare(QLatin1String(no), Qt::CaseInsensitive) == 0)
+            return false;
+    *why = QStringLiteral("is neither true nor false");
+    return std::nullopt;
+}
+
+// Writes `values` into the pacing group; returns an empty string, or why the file could not be
+// written.
+QString writeKeys(const QList<QPair<QString, QVariant>> &values)
+{
+    const std::unique_ptr<QSettings> file = open();
+    file->beginGroup(QStringLiteral("pacing"));
+    for (const auto &value : values)
+        file->setValue(value.first, value.second);
+    file->endGroup();
+    file->sync();
+    if (file->status() != QSettings::NoError)
+        return QStringLiteral("%1 could not be written.").arg(file->fileName());
+    return QString();
 }
 
 std::optional<int> count(const QString &text, QString *why)
@@ -105,18 +154,35 @@ Pacing readPacing(QStringList *problems)
 
 QString writePacing(const Pacing &pacing)
 {
-    const std::unique_ptr<QSettings> file = open();
-    file->beginGroup(QStringLiteral("pacing"));
-    file->setValue(QStringLiteral("pauseMinSeconds"), pacing.pauseMinSeconds);
-    file->setValue(QStringLiteral("pauseMaxSeconds"), pacing.pauseMaxSeconds);
-    file->setValue(QStringLiteral("breakAfter"), pacing.breakAfter);
-    file->setValue(QStringLiteral("breakMinutes"), pacing.breakMinutes);
-    file->setValue(QStringLiteral("dailyLimit"), pacing.dailyLimit);
-    file->endGroup();
-    file->sync();
-    if (file->status() != QSettings::NoError)
-        return QStringLiteral("%1 could not be written.").arg(file->fileName());
-    return QString();
+    return writeKeys({{QStringLiteral("pauseMinSeconds"), pacing.pauseMinSeconds},
+                      {QStringLiteral("pauseMaxSeconds"), pacing.pauseMaxSeconds},
+                      {QStringLiteral("breakAfter"), pacing.breakAfter},
+                      {QStringLiteral("breakMinutes"), pacing.breakMinutes},
+                      {QStringLiteral("dailyLimit"), pacing.dailyLimit}});
+}
+
+SendingHours readSendingHours(QStringList *problems)
+{
+    SendingHours hours;
+    readKey(*open(), "sendingHours", hours, problems, &SendingHours::fromText);
+    return hours;
+}
+
+QString writeSendingHours(const SendingHours &hours)
+{
+    return writeKeys({{QStringLiteral("sendingHours"), hours.text()}});
+}
+
+bool readGoOnNextDay(QStringList *problems)
+{
+    bool goOn = false;
+    readKey(*open(), "goOnNextDay", goOn, problems, yesOrNo);
+    return goOn;
+}
+
+QString writeGoOnNextDay(bool goOn)
+{
+    return writeKeys({{QStringLiteral("goOnNextDay"), goOn}});
 }
 
 QString readCountry()

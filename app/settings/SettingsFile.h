@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings/SendingHours.h"
 #include "automation/page/Pacing.h"
 
 #include <QString>
@@ -20,6 +21,17 @@ Pacing readPacing(QStringList *problems);
 
 // Writes every pacing key; returns an empty string, or why the file could not be written.
 QString writePacing(const Pacing &pacing);
+
+// The hours and days a run may send (pacing/sendingHours, in SendingHours' text form): any time
+// when the file names none, or names hours that cannot be used (named in `problems`).
+SendingHours readSendingHours(QStringList *problems);
+// Writes them; returns an empty string, or why the file could not be written.
+QString writeSendingHours(const SendingHours &hours);
+
+// Whether a run that reached the daily limit waits for the next day's sending hours rather than
+// ending (pacing/goOnNextDay: true or false); false when the file says neither.
+bool readGoOnNextDay(QStringList *problems);
+QString writeGoOnNextDay(bool goOn);
 
 // The default country of local numbers (key numbers/country), as written, upper case; empty
 // when the file names none. Whether the phone number data knows it is the reader's to check.
