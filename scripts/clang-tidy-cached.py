@@ -3,6 +3,8 @@
 
 A unit is skipped when its preprocessed text (comments kept, so NOLINT counts), its path in
 the tree, clang-tidy's version and the tree's .clang-tidy are those of a run that found nothing.
+The tests' and the benchmark's units are checked without the static analyzer, which doubles a
+unit's time and follows paths through test code that no operator runs.
 Only clean results are kept: a unit with findings runs again every time. The cache lives outside
 the clone (~/.cache/quenvara/clang-tidy), so a fresh clone on the same machine starts warm.
 
@@ -36,6 +38,11 @@ def preprocess_command(entry, root):
     return kept + ["-E", "-P", "-C", f"-fmacro-prefix-map={root}/=", "-o", "-"]
 
 
+def checks_for(unit):
+    """Extra clang-tidy arguments for a unit: no analyzer for the tests' and the benchmark's."""
+    return ["--checks=-clang-analyzer-*"] if unit.startswith(("tests/", "bench/")) else []
+
+
 def key_of(unit, entry, root, salt):
     text = subprocess.run(preprocess_command(entry, root), cwd=entry["directory"], check=True,
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
@@ -43,7 +50,7 @@ def key_of(unit, entry, root, salt):
     # they name where the clone is, not what is checked.
     text = text.replace(str(root).encode() + b"/", b"")
     digest = hashlib.sha256(salt)
-    digest.update(unit.encode() + b"\0")
+    digest.update(unit.encode() + b"\0" + " ".join(checks_for(unit)).encode() + b"\0")
     digest.update(text)
     return digest.hexdigest()
 
@@ -55,7 +62,7 @@ def check(unit, entry, build, root, salt, cache):
         key = None  # clang-tidy names what does not compile
     if key and (cache / key).exists():
         return unit, True, "", True
-    run = subprocess.run(["clang-tidy", "-p", build, "--quiet", unit], cwd=root,
+    run = subprocess.run(["clang-tidy", "-p", build, "--quiet", *checks_for(unit), unit], cwd=root,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     output = "\n".join(line for line in run.stdout.splitlines() if not GENERATED.match(line))
     clean = run.returncode == 0 and not output.strip()
