@@ -3,6 +3,7 @@
 #include "automation/driver/BrowserSettings.h"
 #include "automation/page/Pacing.h"
 #include "automation/page/PageContract.h"
+#include "automation/system/Clock.h"
 
 #include <string>
 
@@ -34,4 +35,7 @@ struct Settings : BrowserSettings {
     double takenTimeout = 60.0;
     double uploadBytesPerSecond = 50000;
     double groupHeaderTimeout = 1.0;
+    // The clock a run's waits for a later moment read (sending hours, the next day, a start
+    // time), and the times its records carry; tests give one they move.
+    Clock *clock = &wallClock();
 };

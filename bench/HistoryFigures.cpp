@@ -43,7 +43,7 @@ HistoryFigures measureHistory()
     QTemporaryDir runs;
     {
         // Last month's bills went to every one of them.
-        const OutgoingMessages bills(kBill, kHeaders, QString());
+        const OutgoingMessages bills(kBill, kHeaders, {});
         QFile file(runs.filePath(QStringLiteral("history.tsv")));
         file.open(QIODevice::WriteOnly);
         const QByteArray time = QDateTime::currentDateTimeUtc().addDays(-30).toString(Qt::ISODate).toLatin1();

@@ -11,6 +11,7 @@
 #include "automation/page/PageElements.h"
 #include "automation/webdriver/BrowserSession.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -25,7 +26,7 @@
 #include <thread>
 
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
@@ -87,12 +88,12 @@ bool clickableNow(RawCommands &raw, const std::string &css)
 bool pollUntilClickable(RawCommands &raw, const std::string &css, double seconds,
                         std::chrono::milliseconds poll = std::chrono::milliseconds(500))
 {
-    const auto deadline = Clock::now()
-        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto deadline = Steady::now()
+        + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
     for (;;) {
         if (clickableNow(raw, css))
             return true;
-        if (Clock::now() + poll > deadline)
+        if (Steady::now() + poll > deadline)
             return false;
         std::this_thread::sleep_for(poll);
     }
@@ -136,7 +137,7 @@ CpuFigures measureCpu(BrowserSession &session, const std::string &profile, doubl
     const auto driverBefore = procinfo::processCpuSeconds(driver);
     const auto clientBefore = procinfo::threadCpuSeconds();
     const auto processBefore = procinfo::ownCpuSeconds();
-    const auto start = Clock::now();
+    const auto start = Steady::now();
     if (waiting) {
         try {
             waitUntilClickable(session, bench::kNever, seconds);
@@ -214,21 +215,26 @@ std::vector<double> pausesInMs(const std::string &output)
 // control.
 double timedClick(BrowserSession &session, const page::Control &control)
 {
-    const auto start = Clock::now();
+    const auto start = Steady::now();
     session.click(PageElements(session, page::builtInContract()).find(control));
     return millisecondsSince(start);
 }
 
 SendFigures sendRun(BrowserSession &session, FakeWebClient &web, const Settings &settings, int numbers,
-                    const std::optional<std::string> &attachment, double pageLoadMs)
+                    const std::vector<std::string> &files, double pageLoadMs)
 {
     web.clear();
     web.setDefaultChat(FakeWebClient::Chat{0, -1, false});
-    const auto entries = benchNumbers(numbers);
+    std::vector<Parcel> parcels;
+    for (const std::string &number : benchNumbers(numbers)) {
+        parcels.push_back({number, "Benchmark message: hello, world", {}});
+        for (const std::string &file : files)
+            parcels.back().files.push_back({file, false});
+    }
     std::ostringstream output;
     MessageSender run(session, settings, output);
-    const auto start = Clock::now();
-    const SendReport report = run.run(entries, "Benchmark message: hello, world", attachment);
+    const auto start = Steady::now();
+    const SendReport report = run.run(parcels);
     SendFigures figures;
     figures.wallMs = millisecondsSince(start);
     if (report.stoppedAt)
@@ -248,7 +254,7 @@ SendFigures sendRun(BrowserSession &session, FakeWebClient &web, const Settings 
     for (const auto &request : web.requests())
         if (request.target.rfind("/send?", 0) == 0)
             opened.push_back(request.at);
-    const size_t pausesPerNumber = attachment ? 2 : 1;
+    const size_t pausesPerNumber = files.size() + 1;
     if (opened.size() != size_t(numbers) || pauses.size() != pausesPerNumber * size_t(numbers))
         throw std::runtime_error("the send run did not open every chat once and pause as often as expected");
     for (size_t i = 0; i + 1 < opened.size(); ++i) {
@@ -309,12 +315,12 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     for (int i = 0; i < 10; ++i)
         session.runScript("return 1;");
     for (int i = 0; i < counts.roundTrips; ++i) {
-        const auto start = Clock::now();
+        const auto start = Steady::now();
         session.runScript("return 1;");
         figures.scriptRoundTrip.add(millisecondsSince(start));
     }
     for (int i = 0; i < counts.checks; ++i) {
-        const auto start = Clock::now();
+        const auto start = Steady::now();
         waitUntilClickable(session, bench::kClicker, 5.0);
         figures.waitHoldingAtOnce.add(millisecondsSince(start));
     }
@@ -322,13 +328,13 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     progress("clicks");
     const page::Locator clicker{page::By::CssSelector, bench::kClicker};
     for (int i = 0; i < counts.clicks; ++i) {
-        const auto start = Clock::now();
+        const auto start = Steady::now();
         const Element found = session.findElement(selectorOf(clicker));
-        const auto afterFind = Clock::now();
+        const auto afterFind = Steady::now();
         const Element button = session.parentOf(found);
-        const auto afterParent = Clock::now();
+        const auto afterParent = Steady::now();
         session.click(button);
-        const auto end = Clock::now();
+        const auto end = Steady::now();
         using ms = std::chrono::duration<double, std::milli>;
         figures.find.add(ms(afterFind - start).count());
         figures.parent.add(ms(afterParent - afterFind).count());
@@ -339,7 +345,7 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
 
     RawCommands raw(session.sessionUrl());
     for (int i = 0; i < counts.checks; ++i) {
-        const auto start = Clock::now();
+        const auto start = Steady::now();
         if (!clickableNow(raw, bench::kClicker))
             throw std::runtime_error("the clicker is not clickable for the raw commands");
         figures.pollCheck.add(millisecondsSince(start));
@@ -355,7 +361,7 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     }
     for (int i = 0; i < counts.sendKeys; ++i) {
         session.runScript("document.getElementById('file').value = '';");
-        const auto start = Clock::now();
+        const auto start = Steady::now();
         session.typeInto(session.findElement(Selector::css("#file")), attachment);
         figures.sendKeys.add(millisecondsSince(start));
     }
@@ -384,7 +390,7 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
          {std::tuple{figures.shortTimeout, counts.shortTimeouts, &figures.overshootShort},
           std::tuple{figures.longTimeout, counts.longTimeouts, &figures.overshootLong}}) {
         for (int i = 0; i < count; ++i) {
-            const auto start = Clock::now();
+            const auto start = Steady::now();
             try {
                 waitUntilClickable(session, bench::kNever, seconds);
                 throw std::runtime_error("a wait for an element that never comes returned");
@@ -429,12 +435,19 @@ SessionFigures measureSession(FakeWebClient &web, const SampleCounts &counts)
     }
 
     for (const std::string &number : benchNumbers(counts.numbers)) {
-        const auto start = Clock::now();
+        const auto start = Steady::now();
         session.navigate(page::sendAddress(settings.baseAddress, number, encoded));
         figures.pageLoad.add(millisecondsSince(start));
     }
-    figures.plain = sendRun(session, web, settings, counts.numbers, std::nullopt, figures.pageLoad.median());
-    figures.withFile = sendRun(session, web, settings, counts.numbers, attachment, figures.pageLoad.median());
+    figures.plain = sendRun(session, web, settings, counts.numbers, {}, figures.pageLoad.median());
+    figures.withFile = sendRun(session, web, settings, counts.numbers, {attachment}, figures.pageLoad.median());
+    // Two more files of their own: what each file beyond the first adds.
+    std::vector<std::string> three{attachment};
+    for (const char *name : {"bench-catalogue.bin", "bench-prices.bin"}) {
+        three.push_back(files.filePath(QString::fromLatin1(name)).toStdString());
+        QFile::copy(QString::fromStdString(attachment), QString::fromStdString(three.back()));
+    }
+    figures.withThreeFiles = sendRun(session, web, settings, counts.numbers, three, figures.pageLoad.median());
     progress("the tick wait against the settle");
     figures.clickToNextChat = tickWaitRun(session, web, settings, std::max(5, counts.numbers / 2), figures.tickAfterMs,
                                           figures.tickSettleSeconds);

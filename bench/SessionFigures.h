@@ -83,6 +83,7 @@ struct SessionFigures {
     Samples pageLoad;
     SendFigures plain;
     SendFigures withFile;
+    SendFigures withThreeFiles;
     // What waiting for WhatsApp to take each message costs against the settle: per number, from
     // the page's report of the send click to the next chat's address, with the program's settle
     // and the fake's tick this long after the click.

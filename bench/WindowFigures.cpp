@@ -37,7 +37,7 @@
 #include <thread>
 
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
@@ -146,7 +146,7 @@ double bareStartMs(const std::string &startAddress)
     if (program.isEmpty())
         throw std::runtime_error("chromedriver is not on PATH");
 
-    const auto start = Clock::now();
+    const auto start = Steady::now();
     QProcess driver;
     driver.setStandardErrorFile(QProcess::nullDevice());
     driver.start(program, {QStringLiteral("--port=0")}, QIODevice::ReadOnly);
@@ -324,7 +324,7 @@ void measureScale(Ui_Form &ui, const std::string &base, const QString &folder)
     const QString hundredThousand = numbersFile(folder, 100000);
     Samples read;
     for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
+        const auto start = Steady::now();
         if (readNumbersFile(hundredThousand).size() != 100000)
             throw std::runtime_error("the 100,000 numbers file did not read back");
         read.add(millisecondsSince(start));
@@ -359,7 +359,7 @@ void measureScale(Ui_Form &ui, const std::string &base, const QString &folder)
     const std::string header = bench::groupHeader(kGroupMembers);
     Samples parse;
     for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
+        const auto start = Steady::now();
         if (parseGroupHeader(header).size() != size_t(kGroupMembers))
             throw std::runtime_error("the group header did not parse into its members");
         parse.add(millisecondsSince(start));

@@ -127,6 +127,17 @@ void addSendRows(Table &table, const SessionFigures &s)
                        + " (find + parent + click alone: " + ms(s.findParentClick.median()) + ")",
                    fixed(overhead / floor, 2) + "x", "≤ 1.5x", yesNo(overhead / floor <= 1.5)});
     }
+    // Each file beyond the first: the same commands again (attach, the menu's item, the path, the
+    // preview's send, its bubble's wait), so it should cost about what the first file added.
+    const double perFile = (s.withThreeFiles.overhead.median() - s.withFile.overhead.median()) / 2;
+    const double firstFile = s.withFile.overhead.median() - s.plain.overhead.median();
+    const double perFileFloor = 5 * wait + s.attachClick.median() + s.sendKeys.median()
+        + s.attachmentSendClick.median();
+    table.add({"Per file beyond the first (three files against one; " + std::to_string(s.withThreeFiles.loggedFiles)
+                   + " files logged)",
+               std::to_string(s.withThreeFiles.overhead.size()), fixed(perFile), "", "ms per file",
+               "the first file's: " + ms(firstFile) + "; floor of its commands: " + ms(perFileFloor),
+               fixed(perFile / perFileFloor, 2) + "x", "≤ 1.5x", yesNo(perFile / perFileFloor <= 1.5)});
     // WhatsApp's tick within the settle: the wait for it should cost next to nothing beyond it.
     const double settle = s.tickSettleSeconds * 1000;
     const double afterClick = s.clickToNextChat.median();

@@ -21,9 +21,12 @@ private slots:
     {
         RunMessages written{runs.filePath(QStringLiteral("run-2026-12-16-090000.csv")),
                             QString::fromUtf8("brosur Ñ.pdf"),
-                            {{"6281", 0, QString::fromUtf8("Halo Budi 😀\nsampai besok"), true},
-                             {"6282", 3, QStringLiteral("Halo Sari"), false},
-                             {"6283", 4, QString::fromUtf8("Halo Budi 😀\nsampai besok"), true}}};
+                            true,
+                            {{"6281", 0, QString::fromUtf8("Halo Budi 😀\nsampai besok"), true,
+                              QString::fromUtf8("brosur Ñ.pdf"), false},
+                             {"6282", 3, QStringLiteral("Halo Sari"), false, QStringLiteral("foto.jpg"), true},
+                             {"6283", 4, QString::fromUtf8("Halo Budi 😀\nsampai besok"), true,
+                              QString::fromUtf8("brosur Ñ.pdf"), false}}};
         QCOMPARE(writeRunMessages(runs.path(), written), QString());
         const std::optional<RunMessages> read = readRunMessages(runs.path());
         QVERIFY(read);
@@ -35,7 +38,11 @@ private slots:
             QCOMPARE(read->entries[at].row, written.entries[at].row);
             QCOMPARE(read->entries[at].text, written.entries[at].text);
             QCOMPARE(read->entries[at].newContact, written.entries[at].newContact);
+            // The last file each got, which the check looks for with the caption.
+            QCOMPARE(read->entries[at].lastFile, written.entries[at].lastFile);
+            QCOMPARE(read->entries[at].lastFileAsMedia, written.entries[at].lastFileAsMedia);
         }
+        QVERIFY(read->messageAsCaption);
 
         written.reportPath = QStringLiteral("/etc/run-x.csv");
         QCOMPARE(writeRunMessages(runs.path(), written), QString());

@@ -19,7 +19,8 @@ RunState sampleState()
                      {QStringLiteral("6283"), EntryMark::NotReached, QString(), QString()},
                      {QStringLiteral("6284"), EntryMark::NotReached, QString(), QString()}};
     state.message = QString::fromUtf8("Halo, \"toko\" buka lagi,\nSenin — jam 9 ✓");
-    state.attachment = QStringLiteral("/home/operator/brosur, edisi 2.pdf");
+    state.attachments = QStringList{"/home/operator/brosur, edisi 2.pdf", "/home/operator/foto toko.jpg"};
+    state.messageAsCaption = true;
     state.runRows = {1, 2, 3};
     state.reportPath = QStringLiteral("/somewhere/run.csv");
     // The people of a spreadsheet: as written, named, with fields; one refused.
@@ -28,6 +29,7 @@ RunState sampleState()
     state.entries[0].person.name = QStringLiteral("Budi");
     state.entries[0].person.fields = QStringList{"Budi", "0812-81", "Bandung"};
     state.entries[0].person.phone.warning = QStringLiteral("the data does not know it");
+    state.entries[0].person.file = QStringLiteral("/home/operator/tagihan/budi.pdf");
     state.entries[3].number = QStringLiteral("tanya dulu");
     state.entries[3].person.written = QStringLiteral("tanya dulu");
     state.entries[3].person.phone.refusal = QStringLiteral("not a phone number");
@@ -143,7 +145,8 @@ private slots:
         QVERIFY(state);
         const RunState sample = sampleState();
         QCOMPARE(state->message, sample.message);
-        QCOMPARE(state->attachment, sample.attachment);
+        QCOMPARE(state->attachments, sample.attachments);
+        QVERIFY(state->messageAsCaption);
         QCOMPARE(state->runRows, sample.runRows);
         QCOMPARE(state->reportPath, sample.reportPath);
         QCOMPARE(marksOf(*state), (QStringList{"sent", "skipped", "maybe sent", "not reached"}));
@@ -159,6 +162,7 @@ private slots:
         QCOMPARE(budi.fields, sample.entries[0].person.fields);
         QCOMPARE(budi.phone.digits, QStringLiteral("6281"));
         QCOMPARE(budi.phone.warning, sample.entries[0].person.phone.warning);
+        QCOMPARE(budi.file, sample.entries[0].person.file);
         QVERIFY(state->entries[3].person.phone.refused());
         QCOMPARE(state->entries[3].person.phone.digits, QString());
         QVERIFY(journal.isOpen()); // it goes on recording
@@ -290,19 +294,26 @@ private slots:
         entries[0].person.written = QStringLiteral("(0812) 81");
         entries[0].person.name = QStringLiteral("Budi, S.");
         entries[0].delivery = MessageStatus::Delivered;
+        entries[0].files = QStringList{"brosur, edisi 2.pdf", "foto.jpg"};
+        entries[0].caption = true;
         entries[1].person.name = QStringLiteral("=Sari");
+        entries[1].files = QStringList{"=tagihan.pdf"};
         const QString path = base.filePath(QStringLiteral("report.csv"));
         QCOMPARE(writeRunReport(path, entries), QString());
         QCOMPARE(contentOf(path),
-                 QByteArray("\xEF\xBB\xBFnumber,outcome,reason,time,written,name,state\r\n"
-                            "6281,sent,,2026-12-15T10:00:00+07:00,(0812) 81,\"Budi, S.\",delivered\r\n"
+                 QByteArray("\xEF\xBB\xBFnumber,outcome,reason,time,written,name,state,files,caption\r\n"
+                            "6281,sent,,2026-12-15T10:00:00+07:00,(0812) 81,\"Budi, S.\",delivered,"
+                            "\"brosur, edisi 2.pdf; foto.jpg\",yes\r\n"
                             "6282,skipped,\"not on WhatsApp: \"\"Nomor, tidak "
-                            "valid\"\"\",2026-12-15T10:00:05+07:00,6282,'=Sari,\r\n"
-                            "6283,maybe sent,\"'=HYPERLINK(\"\"x\"\")\",t,6283,,\r\n"
-                            "6284,not reached,,,6284,,\r\n"
-                            "6285,not reached,,,6285,,\r\n"));
-        // Read back with its state; a report of six columns, from before states, reads without.
+                            "valid\"\"\",2026-12-15T10:00:05+07:00,6282,'=Sari,,'=tagihan.pdf,\r\n"
+                            "6283,maybe sent,\"'=HYPERLINK(\"\"x\"\")\",t,6283,,,,\r\n"
+                            "6284,not reached,,,6284,,,,\r\n"
+                            "6285,not reached,,,6285,,,,\r\n"));
+        // Read back with its state and files; a report of six columns, from before states, reads without.
         QCOMPARE(readRunReport(path).value(0).delivery, MessageStatus::Delivered);
+        QCOMPARE(readRunReport(path).value(0).files, (QStringList{"brosur, edisi 2.pdf", "foto.jpg"}));
+        QVERIFY(readRunReport(path).value(0).caption);
+        QVERIFY(!readRunReport(path).value(1).caption);
         writeFile(path, "\xEF\xBB\xBFnumber,outcome,reason,time,written,name\r\n6281,sent,,t,6281,Budi\r\n");
         QCOMPARE(readRunReport(path).value(0).mark, EntryMark::Sent);
         QCOMPARE(readRunReport(path).value(0).person.name, QStringLiteral("Budi"));
@@ -369,6 +380,8 @@ private slots:
         entries[0].person.written = written;
         entries[0].person.name = name;
         entries[0].delivery = MessageStatus::Read;
+        entries[0].files = QStringList{QString::fromUtf8("foto Ñandú.jpg")};
+        entries[0].caption = true;
 
         const QString problem = writeRunReportWorkbook(path, entries);
         QVERIFY(!QFile::exists(path + QStringLiteral(".partial")));
@@ -381,9 +394,11 @@ private slots:
         const Sheet sheet = sheetOf(path);
         QCOMPARE(sheet.notText, QStringList());
         QVERIFY(sheet.headerFrozen);
-        QCOMPARE(sheet.rows.value(0), (QStringList{"number", "outcome", "reason", "time", "written", "name", "state"}));
+        QCOMPARE(sheet.rows.value(0),
+                 (QStringList{"number", "outcome", "reason", "time", "written", "name", "state", "files", "caption"}));
         QCOMPARE(sheet.rows.value(1),
-                 (QStringList{number, "sent", "", "2026-12-15T10:00:00+07:00", written, name, "read"}));
+                 (QStringList{number, "sent", "", "2026-12-15T10:00:00+07:00", written, name, "read",
+                              QString::fromUtf8("foto Ñandú.jpg"), "yes"}));
         QCOMPARE(sheet.rows.value(2), (QStringList{"6289", "skipped", "not on WhatsApp", "t", "6289"}));
         QCOMPARE(sheet.rows.size(), 3);
     }

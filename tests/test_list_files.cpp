@@ -227,8 +227,7 @@ private slots:
         OpenWindow &window = sharedOne();
         Ui_Form &ui = *window.ui;
         loadList(ui, write(QStringLiteral("numbers.txt"), "0812-3456-789\n"));
-        ui.uploadF = true;
-        ui.openFiles2 = write(QStringLiteral("katalog.txt"), "harga");
+        ui.setAttachments({write(QStringLiteral("katalog.txt"), "harga")});
         ui.textEdit->clear();
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         const auto sent = web.events("file");
@@ -240,7 +239,7 @@ private slots:
         // Neither a message nor a file: nothing to send, said before any chat opens.
         web.clear();
         ui.error_dialog->hide();
-        ui.uploadF = false;
+        ui.setAttachments({});
         ui.pushButton_5->click(); // Clear
         loadList(ui, write(QStringLiteral("numbers.txt"), "0812-3456-789\n"));
         ui.pushButton_2->click();

@@ -5,6 +5,8 @@
 #include "app/settings/SettingsFile.h"
 #include "app/window/QuestionBox.h"
 #include "app/window/ResumeQuestion.h"
+#include "app/window/SendQuestion.h"
+#include "app/window/StartTimeQuestion.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -67,6 +69,28 @@ class TestPacingRun : public QObject {
     }
     // The context of the connections a case makes, which end with it.
     std::unique_ptr<QObject> context;
+
+    static Clock::TimePoint at(const QDate &day, const QTime &time)
+    {
+        return Clock::TimePoint(std::chrono::milliseconds(QDateTime(day, time).toMSecsSinceEpoch()));
+    }
+    static SendingHours hours(const QString &text)
+    {
+        QString why;
+        const std::optional<SendingHours> read = SendingHours::fromText(text, &why);
+        if (!read)
+            QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+        return read.value_or(SendingHours());
+    }
+    // A window whose run reads `clock`, with short pauses and `dailyLimit`.
+    Settings scheduled(MovableClock &clock, int dailyLimit)
+    {
+        Settings settings = OpenWindow::quickSettings(web);
+        settings.pacing = shortPauses();
+        settings.pacing.dailyLimit = dailyLimit;
+        settings.clock = &clock;
+        return settings;
+    }
 
 private slots:
     void initTestCase()
@@ -259,6 +283,79 @@ private slots:
         QVERIFY(!chatRequested(web, "6288"));
         QVERIFY2(dialogText(*later.ui).contains(QStringLiteral("daily limit of 3 messages was reached (3 sent today)")),
                  qPrintable(dialogText(*later.ui)));
+    }
+
+    // Told to go on the next day, a run that reaches its daily limit waits for the next day's
+    // sending hours, says when in the title, and goes on at their start: each person once. The
+    // run's clock is held still and moved by the test: days pass in no time.
+    void theDailyLimitWaitsForTheNextDay()
+    {
+        // Friday 18 December 2026, 16:00 here; hours 08:00-17:00, Monday to Saturday.
+        MovableClock clock(at(QDate(2026, 12, 18), QTime(16, 0)));
+        clock.hold(true);
+        OpenWindow own(scheduled(clock, 2));
+        Ui_Form &ui = *own.ui;
+        ui.controller().setSchedule({hours("08:00-17:00 Mon-Sat"), true});
+        addNumbers(ui, {"6281", "6282", "6283", "6284", "6285"});
+        ui.pushButton_2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            own.Form.windowTitle().contains(QStringLiteral("next send Saturday 08:00, in 16 h, 2 of 5 sent")), 60000);
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282"}));
+        QVERIFY(ui.isBusy());
+        // The time comes: the next day's two, then Sunday is not a sending day.
+        clock.moveTo(at(QDate(2026, 12, 19), QTime(8, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(own.Form.windowTitle().contains(QStringLiteral("next send Monday 08:00")), 60000);
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282", "6283", "6284"}));
+        clock.moveTo(at(QDate(2026, 12, 21), QTime(8, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.isBusy(), 60000);
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282", "6283", "6284", "6285"}));
+        QVERIFY2(dialogText(ui).startsWith(QStringLiteral("All 5 sent.")), qPrintable(dialogText(ui)));
+    }
+
+    // A start time, or sending hours not yet begun: the run waits, counting down in the title;
+    // Stop ends it with nothing sent, and otherwise it goes when the time comes.
+    void aRunWaitsForItsTime_data()
+    {
+        QTest::addColumn<QString>("waitFor");
+        QTest::addColumn<bool>("stop");
+        QTest::addRow("a start time, stopped before it") << "start time" << true;
+        QTest::addRow("a start time that comes") << "start time" << false;
+        QTest::addRow("sending hours, stopped before them") << "hours" << true;
+        QTest::addRow("sending hours that begin") << "hours" << false;
+    }
+
+    void aRunWaitsForItsTime()
+    {
+        QFETCH(QString, waitFor);
+        QFETCH(bool, stop);
+        // Friday 18 December 2026, 06:00 here.
+        MovableClock clock(at(QDate(2026, 12, 18), QTime(6, 0)));
+        clock.hold(true);
+        OpenWindow own(scheduled(clock, 0));
+        Ui_Form &ui = *own.ui;
+        if (waitFor == QLatin1String("hours")) {
+            ui.controller().setSchedule({hours("08:00-17:00"), false});
+        } else {
+            answerNext<SendQuestion>(SendQuestion::Answer::Later);
+            StartTimeQuestion::answerNext(QDateTime(QDate(2026, 12, 18), QTime(8, 0)));
+        }
+        addNumbers(ui, {"6281", "6282"});
+        ui.pushButton_2->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            own.Form.windowTitle().contains(QStringLiteral("next send Friday 08:00, in 2 h, 0 of 2 sent")), 60000);
+        // The countdown follows the clock.
+        clock.moveTo(at(QDate(2026, 12, 18), QTime(7, 30)));
+        QTRY_VERIFY_WITH_TIMEOUT(own.Form.windowTitle().contains(QStringLiteral("in 30 min")), 10000);
+        if (stop) {
+            ui.pushButton_2->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!ui.isBusy(), 10000);
+            QVERIFY(web.events("message").empty());
+            QCOMPARE(marksOf(ui), (QStringList{"Not reached", "Not reached"}));
+            return;
+        }
+        clock.moveTo(at(QDate(2026, 12, 18), QTime(8, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.isBusy(), 60000);
+        QCOMPARE(phonesOf(web.events("message")), (QStringList{"6281", "6282"}));
     }
 };
 

@@ -109,6 +109,31 @@ Pacing testPacing()
 
 } // namespace
 
+// Stops a run once the page logged its first event of `kind`, from a thread of its own, as the
+// operator's Stop comes from the window's thread.
+class StopWhenLogged {
+public:
+    StopWhenLogged(MessageSender &run, const FakeWebClient &web, const char *kind)
+        : watcher_([this, &web, kind] {
+            while (!ended_ && web.events(kind).empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stop_ = true;
+        })
+    {
+        run.setStopFlag(&stop_);
+    }
+    ~StopWhenLogged()
+    {
+        ended_ = true;
+        watcher_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    std::thread watcher_;
+};
+
 class TestPageStates : public QObject {
     Q_OBJECT
 
@@ -480,24 +505,15 @@ private slots:
         web.setChat("6281", never);
         settings.takenTimeout = 600;
         std::ostringstream out;
-        std::atomic<bool> stop{false};
         MessageSender sendRun(*session, settings, out);
-        sendRun.setStopFlag(&stop);
         QStringList maybe;
         sendRun.setListener([&](int, SendEvent outcome, const std::string &reason) {
             if (outcome == SendEvent::MaybeSent)
                 maybe << QString::fromStdString(reason);
         });
         // Stopped once the page told of the click: the run waits for the tick then.
-        std::atomic<bool> ended{false};
-        std::thread stopper([&] {
-            while (!ended && web.events("message").empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            stop = true;
-        });
+        StopWhenLogged stop(sendRun, web, "message");
         const SendReport report = sendRun.run({"6281", "6282"}, "Halo, berhenti", std::nullopt);
-        ended = true;
-        stopper.join();
         QCOMPARE(report.stoppedAt.value_or(-1), 0);
         QVERIFY(report.stoppedByOperator());
         QVERIFY(report.stoppedEntryMaybeSent);
@@ -757,6 +773,134 @@ private slots:
         QCOMPARE(report.sent, 1);
     }
 
+    // Files as operators send them: the message as the last file's caption or after the files,
+    // several files in order, each person's own file first, a picture as media; whatever the
+    // preview does with the message box. Each person gets each thing once, in order.
+    void filesAsOperatorsSendThem_data()
+    {
+        // clang-format off
+        QTest::addColumn<bool>("asCaption");
+        QTest::addColumn<QString>("files");   // "shared: a,b" and/or "own" (each person's own file first)
+        QTest::addColumn<bool>("emptied");    // the preview empties the message box
+        QTest::addColumn<QStringList>("got"); // for 6281; 6282's are the same with its own file
+        const QString text = QStringLiteral("Halo, terlampir");
+        for (const bool emptied : {false, true}) {
+            const char *box = emptied ? "box emptied" : "box kept";
+            QTest::addRow("one file, then the message; %s", box) << false << "shared: katalog.pdf" << emptied
+                << QStringList{"document katalog.pdf: ", "message: " + text};
+            QTest::addRow("one file, the message its caption; %s", box) << true << "shared: katalog.pdf" << emptied
+                << QStringList{"document katalog.pdf: " + text};
+            QTest::addRow("several, then the message; %s", box) << false << "shared: katalog.pdf,harga.pdf,peta.pdf"
+                << emptied << QStringList{"document katalog.pdf: ", "document harga.pdf: ", "document peta.pdf: ",
+                                          "message: " + text};
+            QTest::addRow("several, the last's caption; %s", box) << true << "shared: katalog.pdf,harga.pdf" << emptied
+                << QStringList{"document katalog.pdf: ", "document harga.pdf: " + text};
+            QTest::addRow("each person's own, then a shared one; %s", box) << false << "own shared: katalog.pdf"
+                << emptied << QStringList{"document tagihan-6281.pdf: ", "document katalog.pdf: ", "message: " + text};
+            QTest::addRow("each person's own, with its caption; %s", box) << true << "own" << emptied
+                << QStringList{"document tagihan-6281.pdf: " + text};
+            QTest::addRow("a picture as media; %s", box) << false << "media: foto.jpg" << emptied
+                << QStringList{"media foto.jpg: ", "message: " + text};
+            QTest::addRow("a picture as media, with its caption; %s", box) << true << "media: foto.jpg" << emptied
+                << QStringList{"media foto.jpg: " + text};
+        }
+        // clang-format on
+    }
+
+    void filesAsOperatorsSendThem()
+    {
+        QFETCH(bool, asCaption);
+        QFETCH(QString, files);
+        QFETCH(bool, emptied);
+        QFETCH(QStringList, got);
+        web.setPage(Page::Today);
+        Chat chat;
+        chat.composerEmptied = emptied;
+        web.setDefaultChat(chat);
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(this->files.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                QTest::qFail("cannot write a file", __FILE__, __LINE__);
+            return file.fileName().toStdString();
+        };
+        std::vector<Parcel> parcels;
+        for (const std::string phone : {"6281", "6282"}) {
+            Parcel parcel{phone, "Halo, terlampir", {}};
+            if (files.startsWith(QLatin1String("own")))
+                parcel.files.push_back({write(QStringLiteral("tagihan-%1.pdf").arg(QString::fromStdString(phone)),
+                                              "%PDF tagihan " + QByteArray::fromStdString(phone)),
+                                        false});
+            const QString shared = files.section(QStringLiteral("shared: "), 1);
+            for (const QString &name : shared.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                parcel.files.push_back({write(name, "%PDF " + name.toUtf8()), false});
+            if (files.startsWith(QLatin1String("media: ")))
+                parcel.files.push_back({write(files.mid(7), QByteArray("\xFF\xD8\xFF\xE0 jpeg", 9)), true});
+            parcels.push_back(parcel);
+        }
+        std::ostringstream out;
+        MessageSender sendRun(*session, settings, out);
+        const SendReport report = sendRun.run(parcels, asCaption);
+        QVERIFY2(!report.stoppedAt, report.failure.c_str());
+        QCOMPARE(report.sent, 2);
+        for (const char *phone : {"6281", "6282"}) {
+            QStringList taken;
+            for (const auto &event : web.taken())
+                if (event.phone == phone)
+                    taken << QString::fromStdString(event.fileName.empty() ? "message: " + event.text
+                                                                           : (event.asMedia ? "media " : "document ")
+                                                            + event.fileName + ": " + event.text);
+            QStringList expected = got;
+            expected.replaceInStrings(QStringLiteral("6281"), QString::fromLatin1(phone));
+            QCOMPARE(taken, expected);
+        }
+        // With the message as the caption, none is left in the chat's message box either.
+        QCOMPARE(web.events("message").size(), size_t(asCaption ? 0 : 2));
+    }
+
+    // A caption box that takes less than the message stops the run at that person, named: a
+    // message is never cut short.
+    void aCaptionCutShortStopsTheRun()
+    {
+        web.setPage(Page::Today);
+        Chat shortCaptions;
+        shortCaptions.captionLimit = 10;
+        web.setDefaultChat(shortCaptions);
+        std::ostringstream out;
+        MessageSender sendRun(*session, settings, out);
+        const SendReport report = sendRun.run(
+            {{"6281", "Halo, terlampir katalog terbaru kami", {{attachment.toStdString(), false}}}}, true);
+        QCOMPARE(report.stoppedAt.value_or(-1), 0);
+        QVERIFY2(report.failure.find("WhatsApp's caption box took 10 of the message's 36 characters")
+                     != std::string::npos,
+                 report.failure.c_str());
+        QCOMPARE(web.events("file").size(), size_t(0));
+    }
+
+    // A stop after the first of three files: the person still gets the other two and the message,
+    // in order; then the run ends before the next chat.
+    void aStopAfterTheFirstFileStillSendsTheRest()
+    {
+        web.setPage(Page::Today);
+        std::vector<FileToSend> three;
+        for (const char *name : {"satu.pdf", "dua.pdf", "tiga.pdf"}) {
+            QFile file(files.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF");
+            three.push_back({file.fileName().toStdString(), false});
+        }
+        std::ostringstream out;
+        MessageSender sendRun(*session, settings, out);
+        StopWhenLogged stop(sendRun, web, "file");
+        const SendReport report = sendRun.run({{"6281", "Halo", three}, {"6282", "Halo", three}});
+        QVERIFY(report.stoppedByOperator());
+        QCOMPARE(logOf(web), (QStringList{"file 6281", "file 6281", "file 6281", "message 6281"}));
+        QStringList names;
+        for (const auto &event : web.events("file"))
+            names << QString::fromStdString(event.fileName);
+        QCOMPARE(names, (QStringList{"satu.pdf", "dua.pdf", "tiga.pdf"}));
+        QVERIFY(!chatOpenedAt(web, "6282"));
+    }
+
     // Every wait ends soon after a stop, today's wait for the file input that the attach menu's
     // Document item makes among them: here none ever comes, and the wait's limit is ten minutes.
     void aStopEndsTheWaitForTheFileInput()
@@ -767,19 +911,10 @@ private slots:
         web.setDefaultChat(noInput);
         settings.controlTimeout = 600;
         std::ostringstream out;
-        std::atomic<bool> stop{false};
         MessageSender sendRun(*session, settings, out);
-        sendRun.setStopFlag(&stop);
-        std::atomic<bool> ended{false};
-        std::thread stopper([&] {
-            while (!ended && web.events("menu item").empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            stop = true;
-        });
+        StopWhenLogged stop(sendRun, web, "menu item");
         const SendReport report = sendRun.run({"6281", "6282"}, "Halo",
                                               std::optional<std::string>(attachment.toStdString()));
-        ended = true;
-        stopper.join();
         QVERIFY2(report.stoppedByOperator(), report.failure.c_str());
         QCOMPARE(report.stoppedAt.value_or(-1), 0);
         QVERIFY(!report.stoppedEntryMaybeSent);
@@ -804,19 +939,10 @@ private slots:
         chat.takenAfterMs = 500;
         web.setDefaultChat(chat);
         std::ostringstream out;
-        std::atomic<bool> stop{false};
         MessageSender sendRun(*session, settings, out);
-        sendRun.setStopFlag(&stop);
-        std::atomic<bool> ended{false};
-        std::thread stopper([&] {
-            while (!ended && web.events("file").empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            stop = true;
-        });
+        StopWhenLogged stop(sendRun, web, "file");
         const SendReport report = sendRun.run({"6281", "6282"}, "Halo, katalognya",
                                               std::optional<std::string>(attachment.toStdString()));
-        ended = true;
-        stopper.join();
         QVERIFY(report.stoppedByOperator());
         QCOMPARE(report.stoppedAt.value_or(-1), report.stoppedEntryMaybeSent ? 0 : 1);
         QCOMPARE(logOf(web), (QStringList{"file 6281", "message 6281"}));

@@ -6,6 +6,7 @@
 #include "app/window/FileDialog.h"
 #include "app/window/Ui_Form.h"
 
+#include <QDir>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -169,15 +170,23 @@ private slots:
         QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("Open File"));
         QCOMPARE(FileDialog::lastRequest().directory, QStringLiteral("c:/"));
         QVERIFY(FileDialog::lastRequest().filter.isEmpty());
-        QCOMPARE(ui->openFiles2, path);
-        QCOMPARE(ui->label->text(), path);
-        QVERIFY(ui->uploadF);
+        QCOMPARE(ui->controller().attachments(), QStringList{path});
+        QCOMPARE(ui->label->text(), QDir::toNativeSeparators(path));
 
         FileDialog::setNextAnswer(QString());
         ui->pushButton_3->click();
-        QCOMPARE(ui->openFiles2, path);
-        QCOMPARE(ui->label->text(), path);
-        QVERIFY(ui->uploadF);
+        QCOMPARE(ui->controller().attachments(), QStringList{path});
+        QCOMPARE(ui->label->text(), QDir::toNativeSeparators(path));
+
+        // Several files, in the order picked: the label counts them, its tooltip names them.
+        const QStringList several{path, writeFile(QStringLiteral("price list.pdf"), "%PDF"),
+                                  writeFile(QStringLiteral("photo.jpg"), "\xFF\xD8\xFF")};
+        FileDialog::setNextAnswer(several);
+        ui->pushButton_3->click();
+        QCOMPARE(ui->controller().attachments(), several);
+        QCOMPARE(ui->label->text(), QStringLiteral("3 files, in this order"));
+        QCOMPARE(ui->label->toolTip().split(QLatin1Char('\n')).size(), 3);
+        QVERIFY(ui->label->toolTip().endsWith(QStringLiteral("photo.jpg")));
     }
 };
 

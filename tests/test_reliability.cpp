@@ -234,7 +234,7 @@ private slots:
         }
         addNumbers(ui, {"6281", "6282"});
         ui.textEdit->setPlainText(QStringLiteral("after the restart"));
-        ui.uploadF = false;
+        ui.setAttachments({});
 
         QVERIFY(clickAndWait(ui, ui.pushButton_2));
         QCOMPARE(web.events("message").size(), size_t(2));
@@ -417,9 +417,10 @@ private slots:
         ui.textEdit->setPlainText(QStringLiteral("secret words"));
         QTemporaryDir files;
         const QString attachment = files.filePath(QStringLiteral("secret-file.txt"));
-        QFile(attachment).open(QIODevice::WriteOnly);
-        ui.uploadF = true;
-        ui.openFiles2 = attachment;
+        QFile file(attachment);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("secret") == 6);
+        file.close();
+        ui.setAttachments({attachment});
 
         OutputCapture capture;
         QVERIFY(clickAndWait(ui, ui.pushButton_2));

@@ -136,8 +136,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("list 1");
         file.close();
-        ui.uploadF = true;
-        ui.openFiles2 = price;
+        ui.setAttachments({price});
         load(ui, "6281211110001\n");
         QCOMPARE(sendNow(ui), QStringList{"6281211110001"});
     }

@@ -122,8 +122,8 @@ private slots:
             const QString path = files.filePath(QStringLiteral("leaflet.txt"));
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("leaflet") == 7);
-            ui.uploadF = true;
-            ui.openFiles2 = path;
+            file.close();
+            ui.setAttachments({path});
         }
         addNumbers(ui, {"6281", "6282"});
 
@@ -372,14 +372,14 @@ private slots:
             const QString path = files.filePath(QStringLiteral("leaflet.txt"));
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("leaflet") == 7);
-            ui.uploadF = true;
-            ui.openFiles2 = path;
+            file.close();
+            ui.setAttachments({path});
             addNumbers(ui, {"6281", "6282", "6283"});
             DoWhen kill([&] { return web.events("file").size() == 2; }, [&] { killBrowser(ui); });
             QVERIFY(clickAndWait(ui, ui.pushButton_2));
             QVERIFY2(dialogText(ui).contains(QStringLiteral("It may have got the file or the message")),
                      qPrintable(dialogText(ui)));
-            ui.uploadF = false; // the second run: messages only, to see who gets one
+            ui.setAttachments({}); // the second run: messages only, to see who gets one
         } else if (fault == QLatin1String("failed reopen")) {
             addNumbers(ui, {"6281", "6282", "6283", "6284"});
             {

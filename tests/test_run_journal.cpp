@@ -127,9 +127,7 @@ private slots:
         QCOMPARE(entriesOf(ui.listView), kNumbers);
         QCOMPARE(marksOf(ui), marks);
         QCOMPARE(ui.textEdit->toPlainText(), QStringLiteral("Hello! Our shop opens again on Monday at 9."));
-        QCOMPARE(ui.uploadF, withFile);
-        if (withFile)
-            QCOMPARE(ui.openFiles2, leaflet);
+        QCOMPARE(ui.controller().attachments(), withFile ? QStringList{leaflet} : QStringList{});
         const QString told = dialogText(ui);
         QVERIFY2(told.contains(QStringLiteral("The last send run did not end")), qPrintable(told));
         const QString reportPath
@@ -218,7 +216,7 @@ private slots:
             state.entries[0].person.phone.digits = QStringLiteral("6281");
             state.entries[1].person.phone.digits = QStringLiteral("6282");
             state.message = QStringLiteral("Hello");
-            state.attachment = attachment;
+            state.attachments = QStringList{attachment};
             state.runRows = {0, 1};
             state.reportPath = base.filePath(report);
             Journal(runs).write(state);
@@ -236,11 +234,12 @@ private slots:
         if (!reportKept && !report.endsWith(QLatin1String("journal.jsonl")))
             QVERIFY(!QFile::exists(base.filePath(report)));
         if (file == QLatin1String("leaflet")) {
-            QCOMPARE(state->attachment, attachment);
+            QCOMPARE(state->attachments, QStringList{attachment});
             QVERIFY2(told.contains(QStringLiteral("The file is back too: ") + attachment), qPrintable(told));
         } else {
-            QCOMPARE(state->attachment, QString());
-            QVERIFY2(told.contains(QStringLiteral("The file of that message, %1, is no longer there").arg(attachment)),
+            QCOMPARE(state->attachments, QStringList{});
+            QVERIFY2(told.contains(QStringLiteral("A file of that message is no longer there, so it is not chosen: ")
+                                   + attachment),
                      qPrintable(told));
         }
     }

@@ -52,6 +52,7 @@ public:
 
     QStringList asked;
     QStringList told;
+    RunSummary summary; // what the last question said the run sends
 
     SendPlan::Choice resume(const SendPlan &) override
     {
@@ -86,6 +87,24 @@ public:
         return answer == "leave out" ? Missing::LeaveOut
             : answer == "send empty" ? Missing::SendEmpty
                                      : Missing::Cancel;
+    }
+    Files unusableFiles(const QVector<UnusableFile> &files) override
+    {
+        QStringList shown;
+        for (const UnusableFile &file : files)
+            shown << file.entry + QStringLiteral(": ") + QFileInfo(file.file).fileName() + QStringLiteral(" (")
+                    + file.why + QLatin1Char(')');
+        asked << QStringLiteral("files: ") + shown.join(QStringLiteral("; "));
+        return next(QStringLiteral("files")) == "leave out" ? Files::LeaveOut : Files::Cancel;
+    }
+    std::optional<QDateTime> confirm(const RunSummary &run) override
+    {
+        summary = run;
+        // Sent at once, unless the row cancels at this last question.
+        if (answers_.value(0) != QLatin1String("send: cancel"))
+            return QDateTime();
+        answers_.removeFirst();
+        return std::nullopt;
     }
     void tell(const QString &text) override { told << text; }
 
@@ -308,6 +327,9 @@ private slots:
             << QStringList{"missing: send empty"} << QStringList{"missing: 6281311112222  Sari"}
             << QStringList{"628123456789: 150.000", "6285712345678: 90.000"}
             << QStringLiteral("The message comes out empty for 1 entries, so they were left out:\n6281311112222  Sari");
+        QTest::addRow("cancelled at the last question")
+            << three << QStringList{"", "", ""} << bill << QList<int>{} << QStringList{"send: cancel"} << none << none
+            << QString();
         QTest::addRow("nothing to send")
             << three << QStringList{"", "", ""} << QStringLiteral(" \n") << QList<int>{} << none << none << none
             << QStringLiteral("There is nothing to send: write a message or choose a file.");
@@ -379,6 +401,164 @@ private slots:
             }
             QCOMPARE(outbox->message, message);
         }
+    }
+
+    // Each person's own file is checked at Send: the rows whose file cannot go are named with
+    // why, all at once; they are left out, or nothing goes. Nobody gets a message without their file.
+    void eachPersonsOwnFileIsChecked_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("sends");
+        QTest::newRow("leave them out") << QStringLiteral("files: leave out")
+                                        << QStringList{"628123456789: tagihan-budi.pdf, katalog.pdf"};
+        QTest::newRow("cancel") << QStringLiteral("files: cancel") << QStringList{};
+    }
+
+    void eachPersonsOwnFileIsChecked()
+    {
+        QFETCH(QString, answer);
+        const QTemporaryDir own;
+        const auto write = [&](const QString &name, qint64 size) {
+            QFile file(own.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF ") == 5);
+            // Sparse: a file larger than WhatsApp takes, without writing it.
+            if (size > 5)
+                QVERIFY(file.resize(size));
+        };
+        write(QStringLiteral("tagihan-budi.pdf"), 5);
+        write(QStringLiteral("tagihan-adi.pdf"), kLargestDocument + 1);
+        write(QStringLiteral("katalog.pdf"), 5);
+        const QVector<QStringList> rows{{"Nama", "HP", "Lampiran"},
+                                        {"Budi", "0812-3456-789", own.filePath("tagihan-budi.pdf")},
+                                        {"Sari", "0813 1111 2222", own.filePath("tagihan-sari.pdf")},
+                                        {"Adi", "0857 1234 5678", own.filePath("tagihan-adi.pdf")}};
+        const RecipientList people = recipientsOfTable(rows, QStringLiteral("ID"));
+        const QTemporaryDir runs;
+        SendHistory history(runs.path(), QStringLiteral("ID"));
+        ScriptedQuestions questions({answer});
+        SendDecision decision(entriesOf(people.entries), people.headers, QStringLiteral("Tagihan {Nama}"),
+                              QStringList{own.filePath("katalog.pdf")}, QStringLiteral("ID"));
+        const std::optional<Outbox> outbox = decision.decide(questions, history);
+        QCOMPARE(questions.asked,
+                 QStringList{"files: 6281311112222  Sari: tagihan-sari.pdf (it does not exist); "
+                             "6285712345678  Adi: tagihan-adi.pdf (it is larger than WhatsApp takes (2.00 GiB))"});
+        QStringList sends;
+        if (outbox)
+            for (const PlannedSend &send : outbox->sends) {
+                QStringList names;
+                for (const PlannedFile &file : send.files)
+                    names << QFileInfo(file.path).fileName();
+                sends << send.number + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+            }
+        QTEST(sends, "sends");
+        if (outbox) {
+            // The last question says what goes: to whom, which files, how the message goes.
+            QCOMPARE(questions.summary.people, 1);
+            QCOMPARE(questions.summary.ownFiles, 1);
+            QCOMPARE(questions.summary.files, QStringList{"katalog.pdf"});
+            QVERIFY(questions.summary.hasText);
+            QCOMPARE(questions.summary.texts, 1);
+        }
+    }
+
+    // {Hello|Hi} chooses a part for each person, once: deciding again (as Continue, or a restart
+    // picking the run up, does) gives each the text they had, and the history knows it as sent.
+    // A field's value is never read as a choice.
+    void variantsAreChosenOncePerPerson()
+    {
+        QVector<Recipient> people;
+        for (int n = 0; n < 60; ++n)
+            people << customer(n == 0 ? QStringLiteral("A|B {x}") : QStringLiteral("Budi %1").arg(n),
+                               QStringLiteral("0812-3456-%1").arg(1000 + n), QStringLiteral("150.000"));
+        const QString message = QStringLiteral("{Halo|Hai|Selamat {pagi|siang}} {Nama}, tagihan \\{{Jumlah}\\}");
+        const QTemporaryDir runs;
+        SendHistory history(runs.path(), QStringLiteral("ID"));
+        const auto texts = [&](const QString &answer) {
+            ScriptedQuestions questions({answer});
+            SendDecision decision(entriesOf(people), kHeaders, message, QStringList{}, QStringLiteral("ID"));
+            const std::optional<Outbox> outbox = decision.decide(questions, history);
+            QStringList sent;
+            if (outbox)
+                for (const PlannedSend &send : outbox->sends)
+                    sent << send.message.text;
+            return std::make_pair(sent, questions);
+        };
+        const auto [first, asked] = texts(QString());
+        QCOMPARE(first.size(), 60);
+        QCOMPARE(first.value(0).section(QLatin1Char(' '), -4), QStringLiteral("A|B {x}, tagihan {150.000}"));
+        QSet<QString> openings;
+        for (const QString &text : first) {
+            const QString opening = text.section(QLatin1Char(' '), 0,
+                                                 text.startsWith(QLatin1String("Selamat")) ? 1 : 0);
+            QVERIFY2(QStringList({"Halo", "Hai", "Selamat pagi", "Selamat siang"}).contains(opening), qPrintable(text));
+            openings.insert(opening);
+        }
+        // Drawn at random: among 60 people every part comes up (the draw is fixed by the message
+        // and the number, so this holds on every machine).
+        QCOMPARE(openings.size(), 4);
+        QCOMPARE(asked.summary.texts, 60);
+        QCOMPARE(texts(QString()).first, first);
+        for (int n = 0; n < people.size(); ++n)
+            QCOMPARE(history.record(people[n].phone.digits, OutgoingMessages::fingerprint(first[n], QByteArray()),
+                                    QDateTime::currentDateTime(), SendHistory::State::Sent),
+                     QString());
+        QCOMPARE(texts(QStringLiteral("repeat: leave out")).second.asked, QStringList{"repeat"});
+    }
+
+    void unbalancedBracesAreRefused_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("told");
+        QTest::addRow("never closed") << QStringLiteral("{Halo|Hai {Nama}") << QStringLiteral("that is never closed");
+        QTest::addRow("closes nothing") << QStringLiteral("{Halo|Hai}} {Nama}") << QStringLiteral("that closes no {");
+    }
+
+    void unbalancedBracesAreRefused()
+    {
+        QFETCH(QString, message);
+        const QTemporaryDir runs;
+        SendHistory history(runs.path(), QStringLiteral("ID"));
+        ScriptedQuestions questions({});
+        SendDecision decision(entriesOf({customer("Budi", "0812-3456-789", "1")}), kHeaders, message, QStringList{},
+                              QStringLiteral("ID"));
+        QVERIFY(!decision.decide(questions, history));
+        QFETCH(QString, told);
+        QVERIFY2(questions.told.join('\n').contains(told), qPrintable(questions.told.join('\n')));
+    }
+
+    // The history knows a message by its text and every file that went: next month's invoice (a
+    // new file, the same text) goes again; the same invoice again is asked about.
+    void aNewFileIsANewMessage()
+    {
+        const QTemporaryDir own;
+        const QString invoice = own.filePath(QStringLiteral("invoice.pdf"));
+        const auto writeInvoice = [&](const QByteArray &bytes) {
+            QFile file(invoice);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        };
+        const QVector<QStringList> rows{{"Nama", "HP", "File"}, {"Budi", "0812-3456-789", invoice}};
+        const RecipientList people = recipientsOfTable(rows, QStringLiteral("ID"));
+        const QTemporaryDir runs;
+        SendHistory history(runs.path(), QStringLiteral("ID"));
+        const auto decide = [&](const QString &answer) -> QStringList {
+            ScriptedQuestions questions({answer});
+            SendDecision decision(entriesOf(people.entries), people.headers, QStringLiteral("Your invoice"),
+                                  QStringList{}, QStringLiteral("ID"));
+            const std::optional<Outbox> outbox = decision.decide(questions, history);
+            if (outbox)
+                for (const PlannedSend &send : outbox->sends)
+                    if (!history
+                             .record(send.number, send.message.fingerprint, QDateTime::currentDateTime(),
+                                     SendHistory::State::Sent)
+                             .isEmpty())
+                        return {QStringLiteral("the history cannot be written")};
+            return questions.asked;
+        };
+        writeInvoice("%PDF November");
+        QCOMPARE(decide(QString()), QStringList{});
+        writeInvoice("%PDF December");
+        QCOMPARE(decide(QString()), QStringList{});
+        QCOMPARE(decide(QStringLiteral("repeat: leave out")), QStringList{"repeat"});
     }
 
     // The history's marks on a list loaded again: who got the message written now is marked,

@@ -102,6 +102,12 @@ private slots:
         const QList<QByteArray> lines = contents(historyIn(runs)).split('\n');
         QCOMPARE(lines.value(0), utc("2026-12-16T09:00:00") + "\t6281\tmaybe\t" + hello());
         QCOMPARE(lines.value(1), utc("2026-12-16T09:00:05") + "\t6281\t" + hello());
+        // A text that went as its file's caption is marked so, and counts as any message sent.
+        QCOMPARE(open(runs).record(QStringLiteral("6282"), hello(), at("2026-12-16T09:01:00"), State::Sent, true),
+                 QString());
+        QCOMPARE(last(open(runs), "6282"), sent("2026-12-16T09:01:00"));
+        QCOMPARE(contents(historyIn(runs)).split('\n').value(3),
+                 utc("2026-12-16T09:01:00") + "\t6282\tcaption\t" + hello());
     }
 
     void linesAreReadHoweverTheFileEnds_data()
@@ -145,13 +151,15 @@ private slots:
             + "\n" // tabs made blanks
             + "2026-12-16T01:00:00Z\t6283\t" + hello().left(10) + "\n" // not a whole fingerprint
             + "16/12/2026 01:00\t6284\t" + hello() + "\n" + QByteArray(10000, 'x') + "\n"
-            + line("2026-12-16T02:00:00Z", "6285") + "\n";
+            + "2026-12-16T01:00:00Z\t6286\tlater\t" + hello() + "\n" // a mark of a later version
+            + "2026-12-16T01:00:00Z\t6287\tmaybe\tmaybe\t" + hello() + "\n" + line("2026-12-16T02:00:00Z", "6285")
+            + "\n";
         write(historyIn(runs), bytes);
         const SendHistory history = open(runs);
         QCOMPARE(last(history, "6281"), sent("2026-12-16T01:00:00Z"));
         QCOMPARE(last(history, "6285"), sent("2026-12-16T02:00:00Z"));
         QCOMPARE(history.notice(),
-                 historyIn(runs) + QStringLiteral(" has 4 lines Quenvara cannot read; they are kept as they are."));
+                 historyIn(runs) + QStringLiteral(" has 6 lines Quenvara cannot read; they are kept as they are."));
         QCOMPARE(contents(historyIn(runs)), bytes);
     }
 

@@ -135,8 +135,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        ui().uploadF = true;
-        ui().openFiles2 = path;
+        ui().setAttachments({path});
         setList({"6281", "6282"});
 
         const std::string output = send();
@@ -153,17 +152,27 @@ private slots:
         }
     }
 
+    // A file missing at Send sends nothing; one that goes missing during the run stops it there.
     void vanishedAttachmentStopsTheRun()
     {
-        ui().uploadF = true;
-        ui().openFiles2 = files.filePath(QStringLiteral("gone.pdf"));
+        const QString path = files.filePath(QStringLiteral("gone.pdf"));
+        ui().setAttachments({path});
         setList({"6281", "6282"});
         QCOMPARE(send(), std::string());
         QVERIFY(web.events().empty());
+        QVERIFY2(dialogText(ui()).contains(QStringLiteral("gone.pdf cannot be sent: it does not exist")),
+                 qPrintable(dialogText(ui())));
+
+        ui().error_dialog->clear();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF") == 4);
+        file.close();
+        DoWhen remove([&] { return web.events("message").size() == 1; }, [&] { QFile::remove(path); });
+        send();
         const QString report = dialogText(ui());
-        QVERIFY2(report.contains(QStringLiteral("stopped at entry 1 of 2 (6281)")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("stopped at entry 2 of 2 (6282)")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("gone.pdf")), qPrintable(report));
-        QVERIFY2(report.contains(QStringLiteral("Before it: 0 sent, 0 skipped.")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("Before it: 1 sent, 0 skipped.")), qPrintable(report));
     }
 
     void textArrivesIntact_data()

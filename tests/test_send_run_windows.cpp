@@ -105,6 +105,40 @@ private slots:
             QCOMPARE(QByteArray::fromStdString(event.fileBytes), bytes);
     }
 
+    // Several files, one of them a picture named beyond ASCII that goes as media with the
+    // message as its caption: each path reaches the browser whole, each file in order.
+    void filesWithACaption()
+    {
+        const QByteArray folder = qgetenv("QUENVARA_TEST_FILES");
+        if (folder.isEmpty())
+            QSKIP("QUENVARA_TEST_FILES names no folder that both sides can read");
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                return std::string();
+            return file.fileName().toStdString();
+        };
+        const std::string leaflet = write(QStringLiteral("katalog.pdf"), "%PDF katalog");
+        const std::string picture = write(QString::fromUtf8("foto Ñandú 日本.jpg"),
+                                          QByteArray("\xFF\xD8\xFF\xE0 jpeg", 9));
+        QVERIFY(!leaflet.empty() && !picture.empty());
+        web.clear();
+        web.setPage(FakeWebClient::Page::Today);
+        web.setDefaultChat(FakeWebClient::Chat{});
+        std::ostringstream out;
+        MessageSender run(*session, settings, out);
+        const SendReport report = run.run({{"6281", "Harga baru, Zo\u00eb", {{leaflet, false}, {picture, true}}}},
+                                          true);
+        QVERIFY2(!report.stoppedAt, report.failure.c_str());
+        QStringList taken;
+        for (const auto &event : web.taken())
+            taken << QString::fromStdString((event.asMedia ? "media " : "document ") + event.fileName + ": "
+                                            + event.text);
+        QCOMPARE(taken,
+                 (QStringList{"document katalog.pdf: ",
+                              QString::fromUtf8("media foto Ñandú 日本.jpg: Harga baru, Zo\u00eb")}));
+    }
+
     // What stands in place of a chat is read by its words: the restriction's modal stops the run
     // with nothing clicked; a message WhatsApp could not send stops it at once, marked failed.
     void theRunStopsAtWhatThePageSays()

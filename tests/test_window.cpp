@@ -134,12 +134,12 @@ private slots:
     {
         const QList<QWidget *> members{ui->listView,     ui->textEdit,       ui->pushButton_2, ui->pushButton,
                                        ui->label,        ui->pushButton_3,   ui->pushButton_4, ui->quit,
-                                       ui->pushButton_5, ui->settingsButton, ui->checkButton};
+                                       ui->pushButton_5, ui->settingsButton, ui->checkButton,  ui->captionCheck};
         QCOMPARE(Form->children().size(), members.size());
         for (int i = 0; i < members.size(); ++i)
             QCOMPARE(Form->children().at(i), members.at(i)); // created in table order
-        QVERIFY(!ui->uploadF);
-        QVERIFY(ui->openFiles2.isNull());
+        QVERIFY(ui->controller().attachments().isEmpty());
+        QVERIFY(!ui->captionCheck->isChecked()); // the message and the file go apart, as ever
     }
 
     void focusFollowsTheTableOrder()
@@ -151,9 +151,10 @@ private slots:
                 order << widget->objectName();
             widget = widget->nextInFocusChain();
         } while (widget != ui->listView);
-        QCOMPARE(order,
-                 (QStringList{"listView", "textEdit", "pushButton_2", "pushButton", "label", "pushButton_3",
-                              "pushButton_4", "quit", "pushButton_5", "settingsButton", "checkButton"}));
+        QCOMPARE(
+            order,
+            (QStringList{"listView", "textEdit", "captionCheck", "pushButton_2", "pushButton", "label", "pushButton_3",
+                         "pushButton_4", "quit", "pushButton_5", "settingsButton", "checkButton"}));
     }
 
     void windowHasNoCloseButton()

@@ -5,6 +5,7 @@
 #include "app/records/SendHistory.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSet>
 
@@ -25,14 +26,26 @@ QString tr(const char *text)
 } // namespace
 
 SendDecision::SendDecision(const QVector<ListEntry> &entries, const QStringList &headers, const QString &message,
-                           const QString &attachment, const QString &country)
+                           const QStringList &attachments, const QString &country)
     : entries_(entries)
-    , messages_(message, headers, attachment)
+    , messages_(message, headers, attachments)
     , message_(message)
-    , attachment_(attachment)
+    , attachments_(attachments)
     , country_(country)
     , outgoing_(entries.size())
 {
+}
+
+SendDecision::SendDecision(const QVector<ListEntry> &entries, const QStringList &headers, const QString &message,
+                           const QString &attachment, const QString &country)
+    : SendDecision(entries, headers, message, attachment.isEmpty() ? QStringList() : QStringList{attachment}, country)
+{
+}
+
+void SendDecision::setFileChoices(bool messageAsCaption, bool picturesAsMedia)
+{
+    messageAsCaption_ = messageAsCaption;
+    picturesAsMedia_ = picturesAsMedia;
 }
 
 std::optional<Outbox> SendDecision::decide(SendQuestions &questions, const SendHistory &history)
@@ -47,7 +60,12 @@ std::optional<Outbox> SendDecision::decide(SendQuestions &questions, const SendH
             questions.tell(why);
             return std::nullopt;
         }
-    if (!askTwoWays(questions) || !askRepeats(questions, history) || !askMissing(questions))
+    for (const QString &attachment : attachments_)
+        if (const QString why = whyUnusable(attachment); !why.isEmpty()) {
+            questions.tell(tr("The file %1 cannot be sent: %2. Nothing was sent.").arg(attachment, why));
+            return std::nullopt;
+        }
+    if (!askFiles(questions) || !askTwoWays(questions) || !askRepeats(questions, history) || !askMissing(questions))
         return std::nullopt;
     // A message that comes out empty sends nothing: those entries are left out, and named.
     if (const QList<int> blank = leaveOutBlankMessages(); !blank.isEmpty()) {
@@ -65,7 +83,108 @@ std::optional<Outbox> SendDecision::decide(SendQuestions &questions, const SendH
     }
     if (rows_.isEmpty())
         return std::nullopt;
-    return outbox();
+    if (const QString larger = largerThanMedia(); !larger.isEmpty())
+        questions.tell(larger);
+    Outbox planned = outbox();
+    const std::optional<QDateTime> start = questions.confirm(summaryOf(planned));
+    if (!start)
+        return std::nullopt;
+    planned.startAt = *start;
+    return planned;
+}
+
+RunSummary SendDecision::summaryOf(const Outbox &outbox)
+{
+    RunSummary summary;
+    summary.people = outbox.sends.size();
+    for (const QString &path : outbox.attachments)
+        summary.files << QFileInfo(path).fileName();
+    summary.messageAsCaption = outbox.messageAsCaption;
+    // Texts counted by their hash: a long list of filled-in texts is not held twice for a count.
+    QSet<uint> texts;
+    QSet<QString> media;
+    for (const PlannedSend &send : outbox.sends) {
+        if (send.files.size() > outbox.attachments.size())
+            ++summary.ownFiles;
+        for (const PlannedFile &file : send.files)
+            if (file.asMedia)
+                media.insert(file.path);
+        if (!send.message.text.trimmed().isEmpty()) {
+            summary.hasText = true;
+            texts.insert(qHash(send.message.text));
+        }
+    }
+    summary.mediaFiles = media.size();
+    summary.texts = texts.size();
+    return summary;
+}
+
+bool SendDecision::askFiles(SendQuestions &questions)
+{
+    // Nothing goes to a person whose own file cannot go.
+    QVector<UnusableFile> unusable;
+    QList<int> rows;
+    for (int row : qAsConst(rows_)) {
+        const QString &file = entries_[row].person.file;
+        if (file.isEmpty())
+            continue;
+        if (const QString why = whyUnusable(file); !why.isEmpty()) {
+            unusable.push_back({shown(row), file, why});
+            rows << row;
+        }
+    }
+    if (unusable.isEmpty())
+        return true;
+    if (questions.unusableFiles(unusable) == SendQuestions::Files::Cancel)
+        return false;
+    leaveOut(rows);
+    return true;
+}
+
+const SendDecision::FileFacts &SendDecision::factsOf(const QString &path) const
+{
+    auto found = files_.find(path);
+    if (found == files_.end())
+        found = files_.insert(path, {fileKindOf(path), QFileInfo(path).size()});
+    return *found;
+}
+
+QVector<PlannedFile> SendDecision::filesOf(int row) const
+{
+    QStringList paths = attachments_;
+    if (!entries_[row].person.file.isEmpty())
+        paths.prepend(entries_[row].person.file);
+    QVector<PlannedFile> files;
+    for (const QString &path : qAsConst(paths)) {
+        const FileFacts &facts = factsOf(path);
+        files.push_back({path, picturesAsMedia_ && facts.kind != FileKind::Document && facts.size <= kLargestMedia});
+    }
+    return files;
+}
+
+QString SendDecision::largerThanMedia() const
+{
+    if (!picturesAsMedia_)
+        return QString();
+    QStringList larger;
+    QSet<QString> seen;
+    for (int row : rows_) {
+        QStringList paths = attachments_;
+        paths.prepend(entries_[row].person.file);
+        for (const QString &path : qAsConst(paths)) {
+            if (path.isEmpty() || seen.contains(path))
+                continue;
+            seen.insert(path);
+            const FileFacts &facts = factsOf(path);
+            if (facts.kind != FileKind::Document && facts.size > kLargestMedia)
+                larger << QFileInfo(path).fileName();
+        }
+    }
+    if (larger.isEmpty())
+        return QString();
+    return tr("%1 pictures or videos are larger than WhatsApp sends as such (%2), so they go as documents: %3")
+        .arg(larger.size())
+        .arg(QLocale().formattedDataSize(kLargestMedia), larger.join(QStringLiteral(", ")));
 }
 
 bool SendDecision::askTwoWays(SendQuestions &questions)
@@ -197,8 +316,12 @@ void SendDecision::settle(bool asAbroad)
 
 QString SendDecision::problem() const
 {
-    if (messages_.message().isBlank() && !messages_.withFile())
+    const bool ownFiles = std::any_of(rows_.begin(), rows_.end(),
+                                      [this](int row) { return !entries_[row].person.file.isEmpty(); });
+    if (messages_.message().isBlank() && !messages_.withFile() && !ownFiles)
         return tr("There is nothing to send: write a message or choose a file.");
+    if (const QString braces = messages_.message().problem(); !braces.isEmpty())
+        return tr("%1 Nothing was sent.").arg(braces);
     return QString();
 }
 
@@ -207,9 +330,14 @@ QList<int> SendDecision::lackingValues() const
     QList<int> rows;
     if (!messages_.message().hasPlaceholders())
         return rows;
-    for (int row : rows_)
-        if (!messages_.message().hasValuesIn(messages_.headers(), entries_[row].person.fields))
+    const bool variants = messages_.message().hasVariants();
+    for (int row : rows_) {
+        const Recipient &person = entries_[row].person;
+        // With choices, only the parts this person gets need their values.
+        if (!(variants ? messages_.templateFor(person) : messages_.message())
+                 .hasValuesIn(messages_.headers(), person.fields))
             rows << row;
+    }
     return rows;
 }
 
@@ -219,7 +347,7 @@ QList<int> SendDecision::leaveOutBlankMessages()
     if (messages_.withFile())
         return blank; // the file goes alone
     for (int row : rows_)
-        if (outgoingAt(row).text.isEmpty())
+        if (entries_[row].person.file.isEmpty() && outgoingAt(row).text.isEmpty())
             blank << row;
     leaveOut(blank);
     return blank;
@@ -269,10 +397,10 @@ QStringList SendDecision::numbers() const
 
 Outbox SendDecision::outbox() const
 {
-    Outbox outbox{message_, attachment_, messages_.headers(), {}};
+    Outbox outbox{message_, attachments_, messageAsCaption_, messages_.headers(), {}};
     outbox.sends.reserve(rows_.size());
     for (int row : rows_)
-        outbox.sends.push_back({row, entries_[row].person.phone.digits, outgoingAt(row)});
+        outbox.sends.push_back({row, entries_[row].person.phone.digits, outgoingAt(row), filesOf(row)});
     return outbox;
 }
 
@@ -295,6 +423,11 @@ const Outgoing &SendDecision::outgoingAt(int row) const
 
 void SendDecision::fillIn(const QList<int> &rows) const
 {
+    // The people's own files are read here, once each, before the cores share the work.
+    QStringList files;
+    for (int row : rows)
+        files << entries_[row].person.file;
+    messages_.digestFiles(files);
     // Each row's slot is its own; the template and the entries are only read.
     onAllCores(rows.size(), [&](int index) {
         std::optional<Outgoing> &known = outgoing_[rows[index]];

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/decision/FileCheck.h"
 #include "app/decision/Outbox.h"
 #include "app/decision/Outgoing.h"
 #include "app/decision/SendPlan.h"
 #include "app/decision/SendQuestions.h"
 #include "app/list/ListEntries.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -30,9 +32,16 @@ class SendHistory;
 // public for what reads the list without a run (HistoryMarks) and for their own tests.
 class SendDecision {
 public:
-    // `country`: the default country, to name entries as the list shows them.
+    // `attachments`: the files for everyone, in order. `country`: the default country, to name
+    // entries as the list shows them.
+    SendDecision(const QVector<ListEntry> &entries, const QStringList &headers, const QString &message,
+                 const QStringList &attachments, const QString &country = QString());
+    // The same with one file for everyone, or none (an empty path).
     SendDecision(const QVector<ListEntry> &entries, const QStringList &headers, const QString &message,
                  const QString &attachment, const QString &country = QString());
+    // How files go: the message as each person's last file's caption; pictures and videos as
+    // media, shown in the chat, when WhatsApp takes them so (else as documents).
+    void setFileChoices(bool messageAsCaption, bool picturesAsMedia);
 
     // The whole decision: what goes out, or nullopt when nothing may (the operator cancelled, or
     // was told why not).
@@ -75,6 +84,7 @@ public:
     QStringList numbers() const;
     QList<Outgoing> outgoing() const;
     Outbox outbox() const;
+    static RunSummary summaryOf(const Outbox &outbox);
     const OutgoingMessages &messages() const { return messages_; }
 
     // What each row of the list gets, by the list's current order; computed once per row.
@@ -91,6 +101,11 @@ private:
     bool askTwoWays(SendQuestions &questions);
     bool askRepeats(SendQuestions &questions, const SendHistory &history);
     bool askMissing(SendQuestions &questions);
+    bool askFiles(SendQuestions &questions);
+    // The files a row gets, in order, each as it goes.
+    QVector<PlannedFile> filesOf(int row) const;
+    // Pictures and videos too large to go as such, named for the operator; empty when none.
+    QString largerThanMedia() const;
     // Why the message cannot go to this list: placeholders that name no column; else empty.
     QString unknownPlaceholders() const;
     // A row as the list shows it.
@@ -99,8 +114,17 @@ private:
     QVector<ListEntry> entries_;
     OutgoingMessages messages_;
     QString message_;
-    QString attachment_;
+    QStringList attachments_;
     QString country_;
+    bool messageAsCaption_ = false;
+    bool picturesAsMedia_ = true;
+    // Each file's kind and size, read once.
+    struct FileFacts {
+        FileKind kind = FileKind::Document;
+        qint64 size = 0;
+    };
+    mutable QHash<QString, FileFacts> files_;
+    const FileFacts &factsOf(const QString &path) const;
     QList<int> rows_;
     mutable QVector<std::optional<Outgoing>> outgoing_;
     QList<QPair<int, bool>> settled_;

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 // A number of the list that already got the message it would get now, by the send history.
 struct PastSend {
     int row = -1;
@@ -24,6 +26,24 @@ struct TwoWayEntry {
     QString abroadRegion;
     QString home;
     QString homeRegion;
+};
+
+// A person's own file that cannot be sent, and why.
+struct UnusableFile {
+    QString entry; // as the list shows it
+    QString file;
+    QString why;
+};
+
+// What a run is about to send, for the operator to confirm.
+struct RunSummary {
+    int people = 0;
+    QStringList files; // the files for everyone, by name, in the order they go
+    int ownFiles = 0; // people who get a file of their own first
+    int mediaFiles = 0; // of the files named above and the own ones, those going as pictures or videos
+    bool hasText = false; // anyone gets words, not only files
+    bool messageAsCaption = false; // the words go as the last file's caption
+    int texts = 0; // how many different texts go out
 };
 
 // What deciding a run asks the operator, and tells. The window answers with its dialogs, tests
@@ -43,10 +63,17 @@ public:
     // or send nothing.
     enum class Repeat { LeaveOut, SendAgain, Cancel };
     virtual Repeat alreadySent(const QList<PastSend> &sends) = 0;
+    // People whose own files cannot be sent: leave them out (nothing goes to a person without
+    // their file), or send nothing.
+    enum class Files { LeaveOut, Cancel };
+    virtual Files unusableFiles(const QVector<UnusableFile> &files) = 0;
     // Entries without a value for a placeholder (`entries` as the list shows them): leave them
     // out, send with the placeholder empty, or send nothing.
     enum class Missing { LeaveOut, SendEmpty, Cancel };
     virtual Missing missingValues(const QStringList &entries) = 0;
+    // Last, what the run sends: when it starts (an invalid time: at once), or nullopt to send
+    // nothing.
+    virtual std::optional<QDateTime> confirm(const RunSummary &summary) = 0;
     // Something the operator is told, plain text, with nothing to answer: why nothing goes, or
     // who was left out and why.
     virtual void tell(const QString &text) = 0;

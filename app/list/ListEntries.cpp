@@ -40,6 +40,7 @@ public:
         // The number as written and the name are fields of a table's row: kept once with them.
         kept.written = fieldOr(person, kept, person.written);
         kept.name = fieldOr(person, kept, person.name);
+        kept.file = own(person.file);
         kept.phone = person.phone;
         PhoneReading &phone = kept.phone;
         phone.digits = phone.digits == kept.written ? kept.written : own(phone.digits);
@@ -60,7 +61,7 @@ private:
         const auto found = kept_.constFind(text);
         if (found != kept_.constEnd())
             return *found;
-        const QString copy = own(text);
+        QString copy = own(text);
         kept_.insert(copy, copy);
         return copy;
     }
@@ -145,8 +146,11 @@ void ListEntries::append(const QVector<Recipient> &people)
     const int first = entries_.size();
     entries_.reserve(entries_.size() + people.size());
     StringStore strings(people);
-    for (const Recipient &person : people)
-        entries_.push_back({strings.keep(person)});
+    for (const Recipient &person : people) {
+        ListEntry entry;
+        entry.person = strings.keep(person);
+        entries_.push_back(std::move(entry));
+    }
     if (!people.isEmpty())
         emit appended(first, people.size());
 }

@@ -12,8 +12,8 @@
 // The texts first, the small values after them: a list of 100,000 holds no padding between them.
 struct ListEntry {
     Recipient person;
-    QString reason; // why it was skipped or maybe sent; for a mark the send history set, sentBefore()
-    QString time; // when the mark was set, ISO 8601 with the offset from UTC; empty for none
+    QString reason = {}; // why it was skipped or maybe sent; for a mark the send history set, sentBefore()
+    QString time = {}; // when the mark was set, ISO 8601 with the offset from UTC; empty for none
     EntryMark mark = EntryMark::None;
     // What WhatsApp showed last of the message a run sent it: one tick, two, blue. No mark: a sent
     // entry stays Sent whatever its ticks say.

@@ -6,6 +6,7 @@
 #include "app/recipients/XlsxFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -39,6 +40,11 @@ RecipientList readListFile(const QString &path, const QString &country)
               });
         list = recipientsOfTable(table.rows, country, known);
         list.notes = table.notes;
+        // A person's own file, as the list names it: relative to the list's own folder.
+        const QDir folder = QFileInfo(path).absoluteDir();
+        for (Recipient &entry : list.entries)
+            if (!entry.file.isEmpty())
+                entry.file = QDir::cleanPath(folder.absoluteFilePath(entry.file));
         if (list.entries.isEmpty())
             throw nothingToLoad(path, whyNoEntries(table.rows, list));
     } else {

@@ -24,7 +24,7 @@ QString shared(const char *text, bool translated)
     const auto found = kept.constFind(text);
     if (found != kept.constEnd())
         return *found;
-    const QString made = translated ? QCoreApplication::translate("PhoneNumber", text) : QString::fromLatin1(text);
+    QString made = translated ? QCoreApplication::translate("PhoneNumber", text) : QString::fromLatin1(text);
     kept.insert(text, made);
     return made;
 }

@@ -14,6 +14,9 @@ struct Recipient {
     PhoneReading phone;
     QStringList fields; // one per header of its list, in the file's column order
     QString name; // from the list's name column; empty when there is none
+    // The person's own file, from the list's file column: a path, made absolute against the list
+    // file's folder when the list wrote it relative; empty when there is none.
+    QString file;
 };
 
 // A loaded list: its people in file order, each number once, and what the load did.

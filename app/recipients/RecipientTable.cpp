@@ -42,6 +42,19 @@ bool namesPhone(const QString &header)
     return false;
 }
 
+// The words that name a column of files, one for each row: a word of its own in the header.
+bool namesFile(const QString &header)
+{
+    static const QStringList names{QStringLiteral("file"), QStringLiteral("attachment"), QStringLiteral("lampiran"),
+                                   QStringLiteral("berkas"), QStringLiteral("dokumen")};
+    const QStringList words = header.toCaseFolded().split(QRegularExpression(QStringLiteral("[^\\w]+|_")),
+                                                          Qt::SkipEmptyParts);
+    for (const QString &name : names)
+        if (words.contains(name) || bare(header) == name)
+            return true;
+    return false;
+}
+
 bool namesName(const QString &header)
 {
     const QString name = bare(header);
@@ -353,6 +366,10 @@ RecipientList recipientsOfTable(const QVector<QStringList> &rows, const QString 
             list.headers << QString();
     }
     const int nameColumn = header ? nameColumnOf(rows, list.headers, phoneColumn, country) : -1;
+    int fileColumn = -1;
+    for (int column = 0; header && column < list.headers.size() && fileColumn < 0; ++column)
+        if (column != phoneColumn && namesFile(list.headers[column]))
+            fileColumn = column;
     list.entries.resize(rows.size() - firstEntry);
     for (int row = firstEntry; row < rows.size(); ++row) {
         Recipient &entry = list.entries[row - firstEntry];
@@ -360,6 +377,7 @@ RecipientList recipientsOfTable(const QVector<QStringList> &rows, const QString 
         if (header) {
             entry.fields = rows[row];
             entry.name = rows[row].value(nameColumn).trimmed();
+            entry.file = rows[row].value(fileColumn).trimmed();
         }
     }
     // A row without a number (a blank cell) is no entry.

@@ -19,7 +19,8 @@ ReadAhead readAhead(const QStringList &texts, const QString &country, const std:
 // The people of a table of cells (a CSV file or a workbook's first sheet). A first row that
 // holds no phone number is the header. The number column is the one whose header names a
 // phone (Phone, Mobile, WhatsApp, WA, Nomor, No HP, HP, Telepon, Telp), else the first whose
-// cells read as phone numbers; the other columns are the fields. Entries of one number are
+// cells read as phone numbers; the other columns are the fields; a column headed File,
+// Attachment, Lampiran, Berkas or Dokumen names each row's own file. Entries of one number are
 // merged, the first one's fields kept. `country` is the default country (see readPhoneNumber).
 // An entry in `known` (read ahead with the same country) is not read again.
 RecipientList recipientsOfTable(const QVector<QStringList> &rows, const QString &country, const ReadAhead &known = {});

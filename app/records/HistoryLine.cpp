@@ -6,6 +6,7 @@
 namespace {
 
 constexpr std::string_view kMaybe = "maybe";
+constexpr std::string_view kCaption = "caption";
 
 bool isDigit(char c)
 {
@@ -38,7 +39,7 @@ bool isFingerprint(std::string_view text)
 
 std::optional<HistoryLine> readHistoryLine(std::string_view text)
 {
-    std::array<std::string_view, 4> fields;
+    std::array<std::string_view, 5> fields;
     size_t count = 0;
     for (;;) {
         const size_t tab = text.find('\t');
@@ -49,10 +50,16 @@ std::optional<HistoryLine> readHistoryLine(std::string_view text)
             break;
         text.remove_prefix(tab + 1);
     }
-    HistoryLine line;
-    line.maybe = count == 4 && fields[2] == kMaybe;
-    if (count != 3 && !line.maybe)
+    if (count < 3)
         return std::nullopt;
+    HistoryLine line;
+    for (size_t mark = 2; mark + 1 < count; ++mark) {
+        bool *set = fields[mark] == kMaybe ? &line.maybe : fields[mark] == kCaption ? &line.caption : nullptr;
+        // A mark this version does not know, or one twice: not a line it can read.
+        if (!set || *set)
+            return std::nullopt;
+        *set = true;
+    }
     line.time = fields[0];
     line.number = fields[1];
     line.fingerprint = fields[count - 1];
@@ -61,13 +68,16 @@ std::optional<HistoryLine> readHistoryLine(std::string_view text)
     return line;
 }
 
-QByteArray historyLineText(const QByteArray &time, const QByteArray &number, const QByteArray &fingerprint, bool maybe)
+QByteArray historyLineText(const QByteArray &time, const QByteArray &number, const QByteArray &fingerprint, bool maybe,
+                           bool caption)
 {
     QByteArray line;
-    line.reserve(time.size() + number.size() + fingerprint.size() + int(kMaybe.size()) + 4);
+    line.reserve(time.size() + number.size() + fingerprint.size() + int(kMaybe.size() + kCaption.size()) + 5);
     line += time + '\t' + number + '\t';
     if (maybe)
         line.append(kMaybe.data(), int(kMaybe.size())).append('\t');
+    if (caption)
+        line.append(kCaption.data(), int(kCaption.size())).append('\t');
     line += fingerprint + '\n';
     return line;
 }

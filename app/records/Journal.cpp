@@ -26,8 +26,10 @@ QByteArray line(const QJsonObject &object)
 QJsonObject header(const RunState &state)
 {
     QJsonArray entries;
-    // Beside the entries, not in them: a version that knows no delivery states reads the rest.
+    // Beside the entries, not in them: a version that knows no delivery states, or people's own
+    // files, reads the rest.
     QJsonArray states;
+    QJsonArray files;
     for (const JournalEntry &entry : state.entries) {
         const Recipient &person = entry.person;
         const PhoneReading &phone = person.phone;
@@ -42,6 +44,7 @@ QJsonObject header(const RunState &state)
                                   person.name, QJsonArray::fromStringList(person.fields), phone.refusal, phone.warning,
                                   reading});
         states.append(deliverystates::nameOf(entry.delivery));
+        files.append(person.file);
     }
     QJsonArray run;
     for (int row : state.runRows)
@@ -49,7 +52,9 @@ QJsonObject header(const RunState &state)
     return {{QStringLiteral("kind"), QLatin1String(kKind)},
             {QStringLiteral("version"), kVersion},
             {QStringLiteral("message"), state.message},
-            {QStringLiteral("attachment"), state.attachment},
+            {QStringLiteral("attachments"), QJsonArray::fromStringList(state.attachments)},
+            {QStringLiteral("messageAsCaption"), state.messageAsCaption},
+            {QStringLiteral("files"), files},
             {QStringLiteral("run"), run},
             {QStringLiteral("report"), state.reportPath},
             {QStringLiteral("headers"), QJsonArray::fromStringList(state.headers)},
@@ -73,7 +78,14 @@ std::optional<RunState> stateOf(const QJsonObject &object)
         return std::nullopt;
     RunState state;
     state.message = object.value(QStringLiteral("message")).toString();
-    state.attachment = object.value(QStringLiteral("attachment")).toString();
+    // One file, as journals kept it before several could go.
+    if (object.contains(QStringLiteral("attachments"))) {
+        for (const auto &attachment : object.value(QStringLiteral("attachments")).toArray())
+            state.attachments << attachment.toString();
+    } else if (const QString one = object.value(QStringLiteral("attachment")).toString(); !one.isEmpty()) {
+        state.attachments << one;
+    }
+    state.messageAsCaption = object.value(QStringLiteral("messageAsCaption")).toBool();
     state.reportPath = object.value(QStringLiteral("report")).toString();
     for (const auto &header : object.value(QStringLiteral("headers")).toArray())
         state.headers << header.toString();
@@ -121,6 +133,9 @@ std::optional<RunState> stateOf(const QJsonObject &object)
     const QJsonArray states = object.value(QStringLiteral("states")).toArray();
     for (int row = 0; row < states.size() && row < state.entries.size(); ++row)
         state.entries[row].delivery = deliverystates::named(states.at(row).toString());
+    const QJsonArray files = object.value(QStringLiteral("files")).toArray();
+    for (int row = 0; row < files.size() && row < state.entries.size(); ++row)
+        state.entries[row].person.file = files.at(row).toString();
     const QJsonArray run = object.value(QStringLiteral("run")).toArray();
     for (const QJsonValue &value : run) {
         const int row = value.toInt(-1);

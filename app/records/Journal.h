@@ -22,6 +22,10 @@ struct JournalEntry {
     Recipient person = {};
     // What WhatsApp showed last of its message (a sent entry's): one tick, two, blue.
     MessageStatus delivery = MessageStatus::Unknown;
+    // For the report: the files the entry's run sends it, by name, in order, and whether its text
+    // goes as the last one's caption.
+    QStringList files = {};
+    bool caption = false;
 };
 
 // What a send run needs to go on after the program ended unseen: the list with its marks, the
@@ -29,7 +33,8 @@ struct JournalEntry {
 struct RunState {
     QVector<JournalEntry> entries;
     QString message;
-    QString attachment; // empty: no file
+    QStringList attachments; // the files for everyone, in order
+    bool messageAsCaption = false;
     QStringList headers; // the list's columns, which the entries' fields follow
     // The rows of the run under way, in its order, and the report it writes; empty between runs.
     QList<int> runRows;

@@ -129,21 +129,26 @@ std::optional<RunState> JournalKeeper::restore(const QString &country)
     headers_ = state->headers;
     lastMessage_ = state->message;
     // Only a file that is still there is chosen again, and the operator is told which.
-    const QString fileProblem = state->attachment.isEmpty() || QFileInfo(state->attachment).isFile()
+    QStringList gone;
+    for (const QString &attachment : qAsConst(state->attachments))
+        if (!QFileInfo(attachment).isFile())
+            gone << attachment;
+    const QString fileProblem = gone.isEmpty()
         ? QString()
-        : tr("The file of that message, %1, is no longer there, so no file is chosen.").arg(state->attachment);
-    if (!fileProblem.isEmpty())
-        state->attachment.clear();
-    lastAttachment_ = state->attachment;
+        : tr("A file of that message is no longer there, so it is not chosen: %1").arg(gone.join(QStringLiteral(", ")));
+    for (const QString &attachment : qAsConst(gone))
+        state->attachments.removeAll(attachment);
+    lastAttachments_ = state->attachments;
+    lastMessageAsCaption_ = state->messageAsCaption;
     if (!state->runRows.isEmpty()) {
         // The run never ended: its report is written now, from what the journal kept.
         const QString path = reportPathIn(folder(), state->reportPath);
-        const RunReportFiles files = writeRunReportFiles(path, entriesAt(state->runRows));
+        const RunReportFiles files = writeRunReportFiles(path, reportEntriesAt(state->runRows));
         QStringList told{tr("The last send run did not end: Quenvara was closed before it could. The list with its "
                             "marks and the message are back; the number it was sending is marked maybe sent. Send "
                             "Message asks what to send next.")};
-        if (!state->attachment.isEmpty())
-            told << tr("The file is back too: %1").arg(state->attachment);
+        if (!state->attachments.isEmpty())
+            told << tr("The file is back too: %1").arg(state->attachments.join(QStringLiteral(", ")));
         told << (files.csv.isEmpty() ? tr("The report of that run could not be written: %1").arg(files.csvProblem)
                                      : tr("The report of that run: %1").arg(files.csv));
         if (!files.workbook.isEmpty())
@@ -177,11 +182,26 @@ QVector<JournalEntry> JournalKeeper::entriesAt(const QList<int> &rows) const
     return entries;
 }
 
-bool JournalKeeper::beginRun(const QList<int> &rows, const QString &message, const QString &attachment,
-                             const QString &reportPath)
+QVector<JournalEntry> JournalKeeper::reportEntriesAt(const QList<int> &rows) const
+{
+    QVector<JournalEntry> entries = entriesAt(rows);
+    for (JournalEntry &entry : entries) {
+        QStringList paths = lastAttachments_;
+        if (!entry.person.file.isEmpty())
+            paths.prepend(entry.person.file);
+        for (const QString &path : qAsConst(paths))
+            entry.files << QFileInfo(path).fileName();
+        entry.caption = lastMessageAsCaption_ && !paths.isEmpty() && !lastMessage_.trimmed().isEmpty();
+    }
+    return entries;
+}
+
+bool JournalKeeper::beginRun(const QList<int> &rows, const QString &message, const QStringList &attachments,
+                             bool messageAsCaption, const QString &reportPath)
 {
     lastMessage_ = message;
-    lastAttachment_ = attachment;
+    lastAttachments_ = attachments;
+    lastMessageAsCaption_ = messageAsCaption;
     RunState state = snapshot();
     for (int row : rows)
         state.entries[row] = {state.entries[row].number, EntryMark::NotReached, QString(), QString(),
@@ -240,7 +260,8 @@ RunState JournalKeeper::snapshot() const
     for (int row = 0; row < list_.size(); ++row)
         state.entries.push_back(entryAt(row));
     state.message = lastMessage_;
-    state.attachment = lastAttachment_;
+    state.attachments = lastAttachments_;
+    state.messageAsCaption = lastMessageAsCaption_;
     state.headers = headers_;
     return state;
 }

@@ -32,11 +32,14 @@ public:
     // An entry of the list as the journal and the reports keep it.
     JournalEntry entryAt(int row) const;
     QVector<JournalEntry> entriesAt(const QList<int> &rows) const;
+    // The same with the files the last run sends each one, for its report.
+    QVector<JournalEntry> reportEntriesAt(const QList<int> &rows) const;
 
     // A send run over `rows` begins: should the program end unseen, each of them without a
     // mark of its own was not reached. Returns false, having said why, when the journal could
     // not be written: nothing may be sent then.
-    bool beginRun(const QList<int> &rows, const QString &message, const QString &attachment, const QString &reportPath);
+    bool beginRun(const QList<int> &rows, const QString &message, const QStringList &attachments, bool messageAsCaption,
+                  const QString &reportPath);
     // On the run's thread: the entry's mark, and what WhatsApp showed of its message, are on disk
     // when this returns true. Once it returned false, problem() says why and every later call
     // returns false at once.
@@ -68,7 +71,8 @@ private:
     Journal journal_;
     // The message and file of the last run, which the journal keeps.
     QString lastMessage_;
-    QString lastAttachment_;
+    QStringList lastAttachments_;
+    bool lastMessageAsCaption_ = false;
     QStringList headers_;
     std::atomic<bool> failed_{false};
     std::string problem_; // written on the run's thread before failed_ turns true

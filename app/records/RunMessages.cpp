@@ -35,12 +35,14 @@ QString writeRunMessages(const QString &folder, const RunMessages &messages)
             found = textIndex.insert(entry.text, texts.size());
             texts.append(entry.text);
         }
-        entries.append(QJsonArray{entry.number, entry.row, *found, entry.newContact});
+        entries.append(
+            QJsonArray{entry.number, entry.row, *found, entry.newContact, entry.lastFile, entry.lastFileAsMedia});
     }
     const QJsonObject document{{QStringLiteral("kind"), QLatin1String(kKind)},
                                {QStringLiteral("version"), kVersion},
                                {QStringLiteral("report"), messages.reportPath},
                                {QStringLiteral("file"), messages.fileName},
+                               {QStringLiteral("messageAsCaption"), messages.messageAsCaption},
                                {QStringLiteral("texts"), texts},
                                {QStringLiteral("entries"), entries}};
     QSaveFile file(pathIn(folder));
@@ -65,15 +67,18 @@ std::optional<RunMessages> readRunMessages(const QString &folder)
     if (!isRunReportIn(folder, messages.reportPath))
         return std::nullopt;
     messages.fileName = document.value(QStringLiteral("file")).toString();
+    messages.messageAsCaption = document.value(QStringLiteral("messageAsCaption")).toBool();
     const QJsonArray texts = document.value(QStringLiteral("texts")).toArray();
     const QJsonArray entries = document.value(QStringLiteral("entries")).toArray();
     for (const QJsonValue &value : entries) {
         const QJsonArray fields = value.toArray();
         const int text = fields.at(2).toInt(-1);
-        if (fields.size() != 4 || !fields.at(0).isString() || text < 0 || text >= texts.size())
+        // Four fields before each entry named its last file.
+        if ((fields.size() != 4 && fields.size() != 6) || !fields.at(0).isString() || text < 0 || text >= texts.size())
             return std::nullopt;
         messages.entries.append(
-            {fields.at(0).toString(), fields.at(1).toInt(-1), texts.at(text).toString(), fields.at(3).toBool()});
+            {fields.at(0).toString(), fields.at(1).toInt(-1), texts.at(text).toString(), fields.at(3).toBool(),
+             fields.size() == 6 ? fields.at(4).toString() : messages.fileName, fields.at(5).toBool()});
     }
     return messages;
 }

@@ -6,13 +6,15 @@
 #include <optional>
 
 // One entry of a send run as Check delivery looks for its message again: the number, its list
-// row then, the text it was sent (blank: the file alone), and whether the send history had
-// known the number before the run.
+// row then, the text it was sent (blank: the files alone), whether the send history had known the
+// number before the run, and its last file: its name, and whether it went as a picture or video.
 struct RunMessage {
     QString number;
     int row = -1;
     QString text;
     bool newContact = false;
+    QString lastFile;
+    bool lastFileAsMedia = false;
 };
 
 // What the last send run sent, in the run's order (the order of its report's rows): kept in the
@@ -20,7 +22,8 @@ struct RunMessage {
 // again after a restart too. The outcomes, times and states stay in the run's report.
 struct RunMessages {
     QString reportPath;
-    QString fileName; // the file's name, as its bubble shows it; empty: no file
+    QString fileName; // the file's name in runs of one file for everyone; entries name their own
+    bool messageAsCaption = false; // the text went as the last file's caption
     QVector<RunMessage> entries;
 };
 

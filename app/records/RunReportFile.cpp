@@ -91,9 +91,10 @@ QString newRunReportPath(const QString &folder, const QDateTime &now)
 
 QStringList runReportColumns()
 {
-    // The state last: reports written before it had six columns, read as they are.
-    return {QStringLiteral("number"),  QStringLiteral("outcome"), QStringLiteral("reason"), QStringLiteral("time"),
-            QStringLiteral("written"), QStringLiteral("name"),    QStringLiteral("state")};
+    // Later columns last: reports written before them had fewer, read as they are.
+    return {QStringLiteral("number"), QStringLiteral("outcome"), QStringLiteral("reason"),
+            QStringLiteral("time"),   QStringLiteral("written"), QStringLiteral("name"),
+            QStringLiteral("state"),  QStringLiteral("files"),   QStringLiteral("caption")};
 }
 
 QStringList runReportCells(const JournalEntry &entry)
@@ -105,7 +106,9 @@ QStringList runReportCells(const JournalEntry &entry)
             entry.time,
             entry.person.written.isEmpty() ? entry.number : entry.person.written,
             entry.person.name,
-            deliverystates::nameOf(entry.delivery)};
+            deliverystates::nameOf(entry.delivery),
+            entry.files.join(QStringLiteral("; ")),
+            entry.caption ? QStringLiteral("yes") : QString()};
 }
 
 QString writeRunReport(const QString &path, const QVector<JournalEntry> &entries)
@@ -151,6 +154,8 @@ QVector<JournalEntry> readRunReport(const QString &path)
         entry.person.written = row.value(4, row[0]);
         entry.person.name = row.value(5);
         entry.delivery = deliverystates::named(row.value(6));
+        entry.files = row.value(7).split(QStringLiteral("; "), Qt::SkipEmptyParts);
+        entry.caption = row.value(8) == QLatin1String("yes");
         entries.append(entry);
     }
     return entries;

@@ -8,8 +8,9 @@
 #include <QVector>
 
 // The report a send run leaves beside its journal: a CSV file with one row per entry of the
-// run (number as sent, outcome, reason, time, number as written, name, and what WhatsApp showed of a
-// sent message: sent, delivered or read), for the operator to keep or open in a spreadsheet;
+// run (number as sent, outcome, reason, time, number as written, name, what WhatsApp showed of a
+// sent message: sent, delivered or read, the files it went with, and "yes" when the text was the
+// last file's caption), for the operator to keep or open in a spreadsheet;
 // beside it, the same as an .xlsx workbook, which a spreadsheet opens in columns whatever its
 // locale's separator.
 

@@ -298,7 +298,8 @@ std::optional<SendHistory::Delivery> SendHistory::lastSent(const QString &number
     return std::nullopt;
 }
 
-QString SendHistory::record(const QString &number, const QByteArray &fingerprint, const QDateTime &at, State state)
+QString SendHistory::record(const QString &number, const QByteArray &fingerprint, const QDateTime &at, State state,
+                            bool asCaption)
 {
     const QByteArray kept = oneField(number).toUtf8();
     const QByteArray time = timeText(at);
@@ -307,7 +308,7 @@ QString SendHistory::record(const QString &number, const QByteArray &fingerprint
     remember(kept, fingerprint, time, sent);
     if (!file_.isOpen() && !openForRecords())
         return file_.errorString();
-    QByteArray line = historyLineText(time, kept, fingerprint, !sent);
+    QByteArray line = historyLineText(time, kept, fingerprint, !sent, asCaption);
     if (lineEndOwed_)
         line.prepend('\n');
     if (file_.write(line) != line.size() || !syncToDisk(file_))

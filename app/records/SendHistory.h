@@ -43,7 +43,9 @@ public:
     std::optional<Delivery> lastSent(const QString &number, const QByteArray &fingerprint) const;
     // Appends a message: MaybeSent before it goes out, Sent once it surely has. From any thread.
     // Returns an empty string, or why it could not be kept.
-    QString record(const QString &number, const QByteArray &fingerprint, const QDateTime &at, State state);
+    // `asCaption`: the text went as its file's caption.
+    QString record(const QString &number, const QByteArray &fingerprint, const QDateTime &at, State state,
+                   bool asCaption = false);
 
 private:
     // The last time a number got one message, as the file holds it, and whether any line said sent.

@@ -43,12 +43,13 @@ QString shown(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// Reads one key of the pacing group into `target` when it holds a usable value; names it in
-// `problems` otherwise. `read` returns the value, or nullopt with `why` set.
+// Reads one key of a group (pacing, unless said) into `target` when it holds a usable value;
+// names it in `problems` otherwise. `read` returns the value, or nullopt with `why` set.
 template <typename T, typename Read>
-void readKey(const QSettings &file, const char *key, T &target, QStringList *problems, Read read)
+void readKey(const QSettings &file, const char *key, T &target, QStringList *problems, Read read,
+             const char *group = "pacing")
 {
-    const QString name = QStringLiteral("pacing/") + QLatin1String(key);
+    const QString name = QLatin1String(group) + QLatin1Char('/') + QLatin1String(key);
     if (!file.contains(name))
         return;
     const QString text = textOf(file.value(name)).trimmed();
@@ -85,12 +86,12 @@ std::optional<bool> yesOrNo(const QString &text, QString *why)
     return std::nullopt;
 }
 
-// Writes `values` into the pacing group; returns an empty string, or why the file could not be
-// written.
-QString writeKeys(const QList<QPair<QString, QVariant>> &values)
+// Writes `values` into a group (pacing, unless said); returns an empty string, or why the file
+// could not be written.
+QString writeKeys(const QList<QPair<QString, QVariant>> &values, const char *group = "pacing")
 {
     const std::unique_ptr<QSettings> file = open();
-    file->beginGroup(QStringLiteral("pacing"));
+    file->beginGroup(QLatin1String(group));
     for (const auto &value : values)
         file->setValue(value.first, value.second);
     file->endGroup();
@@ -183,6 +184,22 @@ bool readGoOnNextDay(QStringList *problems)
 QString writeGoOnNextDay(bool goOn)
 {
     return writeKeys({{QStringLiteral("goOnNextDay"), goOn}});
+}
+
+FileChoices readFileChoices(QStringList *problems)
+{
+    const std::unique_ptr<QSettings> file = open();
+    FileChoices choices;
+    readKey(*file, "messageAsCaption", choices.messageAsCaption, problems, yesOrNo, "files");
+    readKey(*file, "picturesAsMedia", choices.picturesAsMedia, problems, yesOrNo, "files");
+    return choices;
+}
+
+QString writeFileChoices(const FileChoices &choices)
+{
+    return writeKeys({{QStringLiteral("messageAsCaption"), choices.messageAsCaption},
+                      {QStringLiteral("picturesAsMedia"), choices.picturesAsMedia}},
+                     "files");
 }
 
 QString readCountry()

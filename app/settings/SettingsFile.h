@@ -33,6 +33,16 @@ QString writeSendingHours(const SendingHours &hours);
 bool readGoOnNextDay(QStringList *problems);
 QString writeGoOnNextDay(bool goOn);
 
+// How files go (group "files"): the message as the last file's caption (messageAsCaption, off
+// unless the file says so), pictures and videos as media, shown in the chat (picturesAsMedia, on
+// unless the file says so).
+struct FileChoices {
+    bool messageAsCaption = false;
+    bool picturesAsMedia = true;
+};
+FileChoices readFileChoices(QStringList *problems);
+QString writeFileChoices(const FileChoices &choices);
+
 // The default country of local numbers (key numbers/country), as written, upper case; empty
 // when the file names none. Whether the phone number data knows it is the reader's to check.
 QString readCountry();

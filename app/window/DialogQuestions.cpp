@@ -3,7 +3,10 @@
 #include "app/window/MissingValuesQuestion.h"
 #include "app/window/RepeatQuestion.h"
 #include "app/window/ResumeQuestion.h"
+#include "app/window/SendQuestion.h"
+#include "app/window/StartTimeQuestion.h"
 #include "app/window/TwoWayNumbersQuestion.h"
+#include "app/window/UnusableFilesQuestion.h"
 
 DialogQuestions::DialogQuestions(QWidget *parent, Tell tell)
     : parent_(parent)
@@ -44,6 +47,22 @@ SendQuestions::Missing DialogQuestions::missingValues(const QStringList &entries
     case MissingValuesQuestion::Answer::Cancel: break;
     }
     return Missing::Cancel;
+}
+
+SendQuestions::Files DialogQuestions::unusableFiles(const QVector<UnusableFile> &files)
+{
+    return UnusableFilesQuestion::ask(parent_, files) == UnusableFilesQuestion::Answer::LeaveOut ? Files::LeaveOut
+                                                                                                 : Files::Cancel;
+}
+
+std::optional<QDateTime> DialogQuestions::confirm(const RunSummary &summary)
+{
+    switch (SendQuestion::ask(parent_, summary)) {
+    case SendQuestion::Answer::Send: return QDateTime();
+    case SendQuestion::Answer::Later: return StartTimeQuestion::ask(parent_);
+    case SendQuestion::Answer::Cancel: break;
+    }
+    return std::nullopt;
 }
 
 void DialogQuestions::tell(const QString &text)

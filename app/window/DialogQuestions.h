@@ -17,6 +17,8 @@ public:
     TwoWays twoWayNumbers(const QVector<TwoWayEntry> &entries) override;
     Repeat alreadySent(const QList<PastSend> &sends) override;
     Missing missingValues(const QStringList &entries) override;
+    Files unusableFiles(const QVector<UnusableFile> &files) override;
+    std::optional<QDateTime> confirm(const RunSummary &summary) override;
     void tell(const QString &text) override;
 
 private:

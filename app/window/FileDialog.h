@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,7 +23,12 @@ public:
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
                                    const QString &filter = QString());
 
+    // QFileDialog::getOpenFileNames, unless a test has queued an answer (the paths, one a line).
+    static QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &directory,
+                                        const QString &filter = QString());
+
     static void setNextAnswer(const QString &path);
+    static void setNextAnswer(const QStringList &paths);
     static const Request &lastRequest();
 
 private:

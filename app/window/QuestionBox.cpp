@@ -79,7 +79,7 @@ int QuestionBox::ask(QWidget *parent)
 }
 
 void QuestionBox::answerNext(const char *question, std::optional<int> answer,
-                             std::function<void(const QString &)> whenAsked)
+                             const std::function<void(const QString &)> &whenAsked)
 {
     Answers &held = answers();
     const QString name = QString::fromLatin1(question);
@@ -89,7 +89,7 @@ void QuestionBox::answerNext(const char *question, std::optional<int> answer,
         return;
     held.next.insert(name, *answer);
     if (whenAsked)
-        held.whenAsked.insert(name, std::move(whenAsked));
+        held.whenAsked.insert(name, whenAsked);
 }
 
 void QuestionBox::answerAlways(const char *question, std::optional<int> answer)

@@ -30,7 +30,7 @@ public:
     // The seam. The answer the next question of that name gives without showing itself, after
     // `whenAsked` ran with its details; nullopt takes it back.
     static void answerNext(const char *question, std::optional<int> answer,
-                           std::function<void(const QString &)> whenAsked = {});
+                           const std::function<void(const QString &)> &whenAsked = {});
     // The answer every question of that name gives while none is queued; nullopt takes it back.
     static void answerAlways(const char *question, std::optional<int> answer);
     // No answer queued or standing, for any question.

@@ -2,7 +2,10 @@
 
 #include "app/window/FormText.h"
 
+#include <QLocale>
 #include <QtMath>
+
+#include <algorithm>
 
 QString durationText(double seconds)
 {
@@ -34,6 +37,17 @@ QString breakTitle(const QTime &until, int sent, int total)
 {
     return formText("Quenvara — break until %1, %2 of %3 sent")
         .arg(until.toString(QStringLiteral("HH:mm")))
+        .arg(sent)
+        .arg(total);
+}
+
+QString waitTitle(const QDateTime &until, const QDateTime &now, int sent, int total)
+{
+    const QDateTime local = until.toLocalTime();
+    const double seconds = std::max<qint64>(0, now.secsTo(until));
+    return formText("Quenvara — next send %1 %2, in %3, %4 of %5 sent")
+        .arg(QLocale().standaloneDayName(local.date().dayOfWeek()), local.time().toString(QStringLiteral("HH:mm")),
+             durationText(seconds).remove(formText("about ")))
         .arg(sent)
         .arg(total);
 }

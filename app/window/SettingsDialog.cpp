@@ -5,6 +5,7 @@
 #include "app/window/RunTitle.h"
 #include "app/workers/TimeLeft.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -47,10 +48,9 @@ QSpinBox *countBox(QWidget *parent)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(const Pacing &pacing, const QString &country, int entries, bool withFile,
-                               double settleSeconds, QWidget *parent)
+SettingsDialog::SettingsDialog(const Values &values, int entries, bool withFile, double settleSeconds, QWidget *parent)
     : QDialog(parent)
-    , country_(country)
+    , country_(values.country)
     , entries_(entries)
     , withFile_(withFile)
     , settleSeconds_(settleSeconds)
@@ -64,7 +64,7 @@ SettingsDialog::SettingsDialog(const Pacing &pacing, const QString &country, int
     dailyLimit = countBox(this);
     estimate = new QLabel(this);
     estimate->setWordWrap(true);
-    countryCode = new QLineEdit(country, this);
+    countryCode = new QLineEdit(values.country, this);
     countryCode->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z]{0,2}")), countryCode));
 
@@ -76,7 +76,20 @@ SettingsDialog::SettingsDialog(const Pacing &pacing, const QString &country, int
            formText("messages sent between two breaks (skipped numbers do not count)"));
     addRow(form, formText("Break length"), breakMinutes, formText("a break lasts between this and 1.5 times this"));
     addRow(form, formText("Daily limit"), dailyLimit,
-           formText("messages a day, counted since midnight; the run stops there"));
+           formText("messages a day, counted since midnight; the run stops there, unless it goes on"));
+    goOnNextDay = new QCheckBox(formText("Go on the next day"), this);
+    addRow(form, QString(), goOnNextDay, formText("at the limit, the run waits for the next day's sending hours"));
+    sendingHours = new QLineEdit(values.hours.isAnyTime() ? QString() : values.hours.text(), this);
+    sendingHours->setPlaceholderText(formText("any time"));
+    addRow(form, formText("Sending hours"), sendingHours,
+           formText("when a run may send, in this computer's time, such as 08:00-17:00 Mon-Sat"));
+    hoursProblem = new QLabel(this);
+    hoursProblem->setWordWrap(true);
+    hoursProblem->hide();
+    form->addRow(QString(), hoursProblem);
+    picturesAsMedia = new QCheckBox(formText("Send pictures and videos as media"), this);
+    addRow(form, formText("Files"), picturesAsMedia,
+           formText("shown in the chat, as WhatsApp takes them; other files go as documents"));
     addRow(form, formText("Country"), countryCode,
            formText("of local numbers such as 0812…, a code such as ID, GB or US"));
     countryProblem = new QLabel(this);
@@ -92,11 +105,14 @@ SettingsDialog::SettingsDialog(const Pacing &pacing, const QString &country, int
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    const Pacing &pacing = values.pacing;
     pauseMin->setValue(pacing.pauseMinSeconds);
     pauseMax->setValue(pacing.pauseMaxSeconds);
     breakAfter->setValue(pacing.breakAfter);
     breakMinutes->setValue(pacing.breakMinutes);
     dailyLimit->setValue(pacing.dailyLimit);
+    goOnNextDay->setChecked(values.goOnNextDay);
+    picturesAsMedia->setChecked(values.picturesAsMedia);
     // The longest pause is never shorter than the shortest.
     pauseMax->setMinimum(pauseMin->value());
     connect(pauseMin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), pauseMax, &QDoubleSpinBox::setMinimum);
@@ -118,6 +134,19 @@ Pacing SettingsDialog::pacing() const
     return pacing;
 }
 
+SettingsDialog::Values SettingsDialog::values() const
+{
+    QString why;
+    return {pacing(), country(), typedHours(&why).value_or(SendingHours()), goOnNextDay->isChecked(),
+            picturesAsMedia->isChecked()};
+}
+
+std::optional<SendingHours> SettingsDialog::typedHours(QString *why) const
+{
+    const QString text = sendingHours->text().trimmed();
+    return text.isEmpty() ? std::optional<SendingHours>(SendingHours()) : SendingHours::fromText(text, why);
+}
+
 QString SettingsDialog::country() const
 {
     const QString code = countryCode->text().trimmed().toUpper();
@@ -126,6 +155,14 @@ QString SettingsDialog::country() const
 
 void SettingsDialog::accept()
 {
+    QString why;
+    if (!typedHours(&why)) {
+        hoursProblem->setText(formText("The sending hours %1, so nothing was kept.").arg(why));
+        hoursProblem->show();
+        sendingHours->setFocus();
+        return;
+    }
+    hoursProblem->hide();
     const QString code = country();
     if (code.isEmpty() || isKnownCountry(code)) {
         QDialog::accept();

@@ -16,7 +16,9 @@
 #include "automation/AutomationErrors.h"
 #include "automation/system/FreedMemory.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -84,6 +86,13 @@ void Ui_Form::setupUi(QWidget *Form)
     checkButton = new QPushButton(Form);
     checkButton->setObjectName(QStringLiteral("checkButton"));
     checkButton->setGeometry(QRect(340, 550, 131, 31));
+    // Beside Send Message, whose message it says how to send.
+    captionCheck = new QCheckBox(Form);
+    captionCheck->setObjectName(QStringLiteral("captionCheck"));
+    captionCheck->setGeometry(QRect(190, 470, 165, 23));
+    // Tab reaches it between the message and Send Message, where it stands.
+    QWidget::setTabOrder(textEdit, captionCheck);
+    QWidget::setTabOrder(captionCheck, pushButton_2);
 
     error_dialog = new ErrorBox();
 
@@ -96,6 +105,7 @@ void Ui_Form::setupUi(QWidget *Form)
     connect(pushButton, &QPushButton::clicked, this, &Ui_Form::loadFileContent);
     connect(pushButton_2, &QPushButton::clicked, this, &Ui_Form::sendMessage);
     connect(pushButton_3, &QPushButton::clicked, this, &Ui_Form::uploadFile);
+    connect(captionCheck, &QCheckBox::toggled, this, &Ui_Form::chooseCaption);
     connect(pushButton_4, &QPushButton::clicked, this, &Ui_Form::groupLoad);
     connect(pushButton_5, &QPushButton::clicked, this, &Ui_Form::clearlist);
     connect(settingsButton, &QPushButton::clicked, this, &Ui_Form::openSettings);
@@ -109,11 +119,14 @@ void Ui_Form::setupUi(QWidget *Form)
     new EntryListView(*entries_, listView);
     controller_ = std::make_unique<RunController>(settings_, *entries_, driver);
     new EntryToolTip(listView, *entries_, [this](const Recipient &entry) {
-        return OutgoingMessages(textEdit->toPlainText(), controller_->listHeaders(), QString()).forPerson(entry).text;
+        return OutgoingMessages(textEdit->toPlainText(), controller_->listHeaders(), {}).forPerson(entry).text;
     });
     connect(controller_.get(), &RunController::workChanged, this, &Ui_Form::setWork);
     connect(controller_.get(), &RunController::progress, this, &Ui_Form::showProgress);
     connect(controller_.get(), &RunController::breakStarted, this, &Ui_Form::showBreak);
+    connect(controller_.get(), &RunController::waitStarted, this, &Ui_Form::showWait);
+    countdown_ = new QTimer(this);
+    countdown_->setInterval(1000);
     connect(controller_.get(), &RunController::runEnded, this, &Ui_Form::showRunEnd);
     connect(controller_.get(), &RunController::message, this, &Ui_Form::showError);
     connect(controller_.get(), &RunController::checkProgress, this,
@@ -154,19 +167,21 @@ void Ui_Form::setupUi(QWidget *Form)
         driver.retryStartPage();
     }
 
-    uploadF = false;
+    QStringList settingsProblems;
+    controller_->setFileChoices(settingsfile::readFileChoices(&settingsProblems));
+    controller_->setSchedule(
+        {settingsfile::readSendingHours(&settingsProblems), settingsfile::readGoOnNextDay(&settingsProblems)});
+    if (!settingsProblems.isEmpty())
+        showError(settingsfile::problemsText(settingsProblems));
     if (!controller_->historyNotice().isEmpty())
         showError(controller_->historyNotice());
     // What a run left when the program ended unseen comes back: the list, its marks, the
-    // message and the file.
-    if (const std::optional<RunState> restored = controller_->restoreLastRun()) {
+    // message and its files.
+    if (const std::optional<RunState> restored = controller_->restoreLastRun())
         textEdit->setPlainText(restored->message);
-        uploadF = !restored->attachment.isEmpty();
-        if (uploadF) {
-            openFiles2 = restored->attachment;
-            label->setText(openFiles2);
-        }
-    }
+    showAttachments();
+    const QSignalBlocker quiet(captionCheck); // shown as it is, not chosen anew
+    captionCheck->setChecked(controller_->fileChoices().messageAsCaption);
 }
 
 void Ui_Form::retranslateUi(QWidget *Form)
@@ -182,6 +197,9 @@ void Ui_Form::retranslateUi(QWidget *Form)
     pushButton_5->setText(QCoreApplication::translate("Form", "Clear"));
     settingsButton->setText(QCoreApplication::translate("Form", "Settings"));
     checkButton->setText(QCoreApplication::translate("Form", "Check Delivery"));
+    captionCheck->setText(QCoreApplication::translate("Form", "Message as caption"));
+    captionCheck->setToolTip(QCoreApplication::translate(
+        "Form", "The message goes as the caption of the file (the last, when there are several), as one message"));
 }
 
 bool Ui_Form::isBusy() const
@@ -202,7 +220,7 @@ void Ui_Form::loadFileContent()
     returnFreedMemory(); // what the reading took and freed, before the list keeps its own
     // A reloaded list shows who already got the message written now: the same list loaded
     // after a stop, a crash or on another day.
-    controller_->replaceList(loaded->list, textEdit->toPlainText(), uploadF ? openFiles2 : QString());
+    controller_->replaceList(loaded->list, textEdit->toPlainText());
     const QString told = loadNotice(loaded->list);
     loaded.reset();
     returnFreedMemory(); // what reading the file took: the list holds what it keeps
@@ -233,7 +251,7 @@ QString Ui_Form::loadNotice(const RecipientList &list)
 
 void Ui_Form::clearlist()
 {
-    controller_->replaceList({}, QString(), QString());
+    controller_->replaceList({}, QString());
     returnFreedMemory();
 }
 
@@ -248,12 +266,43 @@ void Ui_Form::_delTem(QListWidgetItem *item)
 
 void Ui_Form::uploadFile()
 {
-    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Open File"), QStringLiteral("c:/"));
-    if (path.isEmpty())
+    const QStringList paths = FileDialog::getOpenFileNames(this, QStringLiteral("Open File"), QStringLiteral("c:/"));
+    if (paths.isEmpty())
         return;
-    openFiles2 = path;
-    label->setText(path);
-    uploadF = true;
+    setAttachments(paths);
+}
+
+void Ui_Form::setAttachments(const QStringList &files)
+{
+    controller_->setAttachments(files);
+    showAttachments();
+}
+
+void Ui_Form::showAttachments()
+{
+    const QStringList &files = controller_->attachments();
+    QStringList names;
+    for (const QString &file : files)
+        names << QDir::toNativeSeparators(file);
+    // One file by its path, as ever; several by their count, their names in the tooltip.
+    label->setText(files.isEmpty() ? QCoreApplication::translate("Form", "Send File")
+                       : files.size() == 1
+                       ? names.front()
+                       : QCoreApplication::translate("Form", "%1 files, in this order").arg(files.size()));
+    label->setToolTip(names.join(QLatin1Char('\n')));
+}
+
+void Ui_Form::chooseCaption(bool asCaption)
+{
+    settingsfile::FileChoices choices = controller_->fileChoices();
+    if (choices.messageAsCaption == asCaption)
+        return;
+    choices.messageAsCaption = asCaption;
+    controller_->setFileChoices(choices);
+    // Kept for the next start; the operator is told if the file cannot keep it.
+    if (const QString problem = settingsfile::writeFileChoices(choices); !problem.isEmpty())
+        showError(
+            QCoreApplication::translate("Form", "The settings are used until Quenvara ends, but %1").arg(problem));
 }
 
 void Ui_Form::sendMessage()
@@ -267,8 +316,7 @@ void Ui_Form::sendMessage()
     if (isBusy())
         return;
     DialogQuestions questions(this, [this](const QString &text) { showError(text); });
-    if (const std::optional<Outbox> outbox = controller_->decideRun(textEdit->toPlainText(),
-                                                                    uploadF ? openFiles2 : QString(), questions))
+    if (const std::optional<Outbox> outbox = controller_->decideRun(textEdit->toPlainText(), questions))
         controller_->startRun(*outbox);
 }
 
@@ -282,6 +330,8 @@ void Ui_Form::setWork(RunController::Work work)
     using Work = RunController::Work;
     const bool closing = closer_ && closer_->isClosing();
     const bool idle = work == Work::None && !closing;
+    if (work != Work::Sending)
+        countdown_->stop();
     // Disabled controls drop input, so nothing clicked during the work acts after it.
     for (QWidget *control : {static_cast<QWidget *>(pushButton), static_cast<QWidget *>(pushButton_3),
                              static_cast<QWidget *>(pushButton_4), static_cast<QWidget *>(pushButton_5),
@@ -300,7 +350,19 @@ void Ui_Form::setWork(RunController::Work work)
 
 void Ui_Form::showProgress(int number, int total, int skipped, double secondsLeft)
 {
+    countdown_->stop();
     form_->setWindowTitle(sendingTitle(number, total, skipped, secondsLeft));
+}
+
+void Ui_Form::showWait(const QDateTime &until, int sent, int total)
+{
+    countdown_->disconnect();
+    const auto show = [this, until, sent, total] {
+        form_->setWindowTitle(waitTitle(until, controller_->now(), sent, total));
+    };
+    connect(countdown_, &QTimer::timeout, this, show);
+    show();
+    countdown_->start();
 }
 
 void Ui_Form::showBreak(const QDateTime &until, int sent, int total)
@@ -339,37 +401,49 @@ void Ui_Form::openSettings()
     if (isBusy())
         return;
     // Window-modal and not waited for: the window's thread goes on while it is open.
-    auto *dialog = new SettingsDialog(settings_.pacing, country_, entries_->size(), uploadF, settings_.settleSeconds,
-                                      form_);
+    const SettingsDialog::Values now{settings_.pacing, country_, controller_->schedule().hours,
+                                     controller_->schedule().goOnNextDay, controller_->fileChoices().picturesAsMedia};
+    const bool withFile = !controller_->attachments().isEmpty();
+    auto *dialog = new SettingsDialog(now, entries_->size(), withFile, settings_.settleSeconds, form_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        // Kept for the next run whether or not the file takes it; the operator is told if not.
-        setPacing(dialog->pacing());
-        const QString before = country_;
-        country_ = dialog->country();
-        countryFromSystem_ = false;
-        entries_->setCountry(country_);
-        controller_->setCountry(country_);
-        // The list loaded with the other country is read again with this one, before any Send.
-        if (country_ != before) {
-            if (const int changed = entries_->readAgain(before); changed > 0) {
-                controller_->listChanged();
-                showError(QCoreApplication::translate("Form",
-                                                      "The list was read again with %1 for numbers without a country "
-                                                      "code: %2 entries changed.")
-                              .arg(country_.isEmpty() ? QCoreApplication::translate("Form", "no country")
-                                                      : countryName(country_))
-                              .arg(changed));
-            }
-        }
-        QString problem = settingsfile::writePacing(settings_.pacing);
-        if (problem.isEmpty())
-            problem = settingsfile::writeCountry(country_);
-        if (!problem.isEmpty())
-            showError(
-                QCoreApplication::translate("Form", "The settings are used until Quenvara ends, but %1").arg(problem));
-    });
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { keepSettings(dialog->values()); });
     dialog->open();
+}
+
+void Ui_Form::keepSettings(const SettingsDialog::Values &chosen)
+{
+    // Kept for the next run whether or not the file takes it; the operator is told if not.
+    setPacing(chosen.pacing);
+    controller_->setSchedule({chosen.hours, chosen.goOnNextDay});
+    settingsfile::FileChoices files = controller_->fileChoices();
+    files.picturesAsMedia = chosen.picturesAsMedia;
+    controller_->setFileChoices(files);
+    const QString before = country_;
+    country_ = chosen.country;
+    countryFromSystem_ = false;
+    entries_->setCountry(country_);
+    controller_->setCountry(country_);
+    // The list loaded with the other country is read again with this one, before any Send.
+    if (country_ != before) {
+        if (const int changed = entries_->readAgain(before); changed > 0) {
+            controller_->listChanged();
+            showError(
+                QCoreApplication::translate("Form",
+                                            "The list was read again with %1 for numbers without a country "
+                                            "code: %2 entries changed.")
+                    .arg(country_.isEmpty() ? QCoreApplication::translate("Form", "no country") : countryName(country_))
+                    .arg(changed));
+        }
+    }
+    QString problem = settingsfile::writePacing(settings_.pacing);
+    for (const QString &next :
+         {settingsfile::writeCountry(country_), settingsfile::writeSendingHours(chosen.hours),
+          settingsfile::writeGoOnNextDay(chosen.goOnNextDay), settingsfile::writeFileChoices(files)})
+        if (problem.isEmpty())
+            problem = next;
+    if (!problem.isEmpty())
+        showError(
+            QCoreApplication::translate("Form", "The settings are used until Quenvara ends, but %1").arg(problem));
 }
 
 void Ui_Form::checkDelivery()

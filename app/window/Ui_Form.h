@@ -2,17 +2,20 @@
 
 #include "app/list/ListEntries.h"
 #include "app/window/ErrorBox.h"
+#include "app/window/SettingsDialog.h"
 #include "app/workers/Browser.h"
 #include "app/workers/RunController.h"
 #include "automation/Settings.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -46,6 +49,9 @@ public:
     // The pacing the next run takes, as the settings dialog sets it; between runs only.
     void setPacing(const Pacing &pacing) { settings_.pacing = pacing; }
 
+    // The files everyone gets, as Browse picks them; the label shows them.
+    void setAttachments(const QStringList &files);
+
     // Whether a send run or a group import is under way.
     bool isBusy() const;
     RunController &controller() { return *controller_; }
@@ -63,16 +69,17 @@ public:
     QPushButton *pushButton_5 = nullptr;
     QPushButton *settingsButton = nullptr;
     QPushButton *checkButton = nullptr;
+    QCheckBox *captionCheck = nullptr;
     ErrorBox *error_dialog = nullptr;
     Browser driver;
-    bool uploadF = false;
-    QString openFiles2;
 
 public slots:
     void loadFileContent();
     void clearlist();
     void _delTem(QListWidgetItem *item);
     void uploadFile();
+    // Message as caption, chosen or not: kept for the next run and the next start.
+    void chooseCaption(bool asCaption);
     void sendMessage();
     void groupLoad();
     void openSettings();
@@ -83,6 +90,12 @@ private:
     void setWork(RunController::Work work);
     void showProgress(int number, int total, int skipped, double secondsLeft);
     void showBreak(const QDateTime &until, int sent, int total);
+    // A wait for the start time, the sending hours or the next day, counted down in the title.
+    void showWait(const QDateTime &until, int sent, int total);
+    // The files picked, in the label: a path, or how many with their names in its tooltip.
+    void showAttachments();
+    // What the settings dialog chose, in force and kept.
+    void keepSettings(const SettingsDialog::Values &chosen);
     // What a load tells the operator: its summary, and the first time, the system's country.
     QString loadNotice(const RecipientList &list);
     void showRunEnd(const SendReport &report, const RunReportFiles &reportFiles, const QString &journalProblem);
@@ -99,4 +112,5 @@ private:
     std::unique_ptr<ListEntries> entries_;
     std::unique_ptr<RunController> controller_;
     std::unique_ptr<CloseSequence> closer_;
+    QTimer *countdown_ = nullptr; // while a run waits: the title's count down, each second
 };

@@ -1,5 +1,6 @@
 #include "app/window/WindowFont.h"
 
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -24,6 +25,12 @@ int textRoom(const QWidget *widget)
             option.features |= QStyleOptionButton::DefaultButton;
         return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
     }
+    if (const auto *check = qobject_cast<const QCheckBox *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.text = check->text();
+        return check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check).width();
+    }
     if (const auto *label = qobject_cast<const QLabel *>(widget))
         return label->contentsRect().width() - 2 * label->margin();
     return widget->contentsRect().width();
@@ -40,6 +47,10 @@ QFont fitTextsToWidgets(QWidget *window, const QVector<WidgetText> &otherTexts)
     for (QLabel *label : window->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
         widgets << label;
         texts.append({label, label->text()});
+    }
+    for (QCheckBox *check : window->findChildren<QCheckBox *>(QString(), Qt::FindDirectChildrenOnly)) {
+        widgets << check;
+        texts.append({check, check->text()});
     }
     const auto fits = [&texts](const QFont &font) {
         const QFontMetrics metrics(font);

@@ -43,10 +43,12 @@ QString DeliveryChecker::start(const QString &folder)
         if (check->report[index].mark != EntryMark::Sent)
             continue;
         const RunMessage &entry = check->run.entries[index];
-        // The last message that went: the text, or the file when it went alone.
+        // The last message that went: the text, or the last file (with the text as its caption).
         SoughtMessage sought{entry.text.trimmed().toStdString(), {}};
-        if (sought.text.empty())
-            sought.fileName = check->run.fileName.toStdString();
+        if (sought.text.empty() || check->run.messageAsCaption) {
+            sought.fileName = entry.lastFile.toStdString();
+            sought.media = entry.lastFileAsMedia;
+        }
         messages.push_back({entry.number.toStdString(), sought});
         check->entries << index;
     }

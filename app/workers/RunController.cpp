@@ -40,6 +40,7 @@ RunController::RunController(const Settings &settings, ListEntries &list, Browse
     connect(&runner_, &SendRunner::entryChanged, this, &RunController::entryChanged);
     connect(&runner_, &SendRunner::finished, this, &RunController::runFinished);
     connect(&runner_, &SendRunner::breakStarted, this, &RunController::breakBegins);
+    connect(&runner_, &SendRunner::waitStarted, this, &RunController::waitBegins);
     connect(&runner_, &SendRunner::entryStatus, this,
             [this](int index, MessageStatus status) { list_.setDelivery(runRows_.value(index, -1), status); });
     connect(&checker_, &DeliveryChecker::progress, this, &RunController::checkProgress);
@@ -70,10 +71,15 @@ RunController::~RunController()
 std::optional<RunState> RunController::restoreLastRun()
 {
     std::optional<RunState> state = journal_.restore(country_);
+    if (state) {
+        // The files and how they went come back with the message.
+        attachments_ = state->attachments;
+        fileChoices_.messageAsCaption = state->messageAsCaption;
+    }
     if (!state || state->runRows.isEmpty() || !history_)
         return state; // a run that ended noted its sends itself
     // An entry the run left in flight may have got its message: the history knows it as such.
-    const OutgoingMessages messages(state->message, state->headers, state->attachment);
+    const OutgoingMessages messages(state->message, state->headers, state->attachments);
     for (const JournalEntry &entry : qAsConst(state->entries)) {
         if (entry.mark != EntryMark::MaybeSent && entry.mark != EntryMark::Sending)
             continue;
@@ -89,21 +95,21 @@ std::optional<RunState> RunController::restoreLastRun()
     return state;
 }
 
-void RunController::followHistory(const QString &message, const QString &attachment)
+void RunController::followHistory(const QString &message)
 {
     if (!history_ || history_->isEmpty())
         return; // nor is any message filled in for its fingerprint
-    const SendDecision decision(list_.all(), listHeaders(), message, attachment);
+    const SendDecision decision(list_.all(), listHeaders(), message, attachments_);
     if (historyMarks_.follow(decision, *history_))
         listChanged();
 }
 
-std::optional<Outbox> RunController::decideRun(const QString &message, const QString &attachment,
-                                               SendQuestions &questions)
+std::optional<Outbox> RunController::decideRun(const QString &message, SendQuestions &questions)
 {
     if (isBusy())
         return std::nullopt;
-    SendDecision decision(list_.all(), listHeaders(), message, attachment, country_);
+    SendDecision decision(list_.all(), listHeaders(), message, attachments_, country_);
+    decision.setFileChoices(fileChoices_.messageAsCaption, fileChoices_.picturesAsMedia);
     // The message may have changed since the list was loaded: marks the history set for another
     // one come off before anything is asked.
     bool changed = historyMarks_.forgetOthers(decision, *history_);
@@ -126,46 +132,48 @@ void RunController::startRun(const Outbox &outbox)
     reportPath_ = newRunReportPath(journal_.folder());
     for (int row : rows)
         list_.setDelivery(row, MessageStatus::Unknown);
-    if (!journal_.beginRun(rows, outbox.message, outbox.attachment, reportPath_))
+    if (!journal_.beginRun(rows, outbox.message, outbox.attachments, outbox.messageAsCaption, reportPath_))
         return;
     runRows_ = rows;
     runIndex_ = 0;
     runSkipped_ = 0;
     runSent_ = 0;
-    runWithFile_ = !outbox.attachment.isEmpty();
+    runWithFile_ = std::any_of(outbox.sends.begin(), outbox.sends.end(),
+                               [](const PlannedSend &send) { return !send.files.isEmpty(); });
     historyProblem_.clear();
     runSends_ = outbox.sends;
-    std::vector<std::string> entries;
-    std::vector<std::string> texts;
-    entries.reserve(size_t(rows.size()));
-    texts.reserve(size_t(rows.size()));
+    runAsCaption_ = outbox.messageAsCaption;
+    std::vector<Parcel> parcels;
+    parcels.reserve(size_t(rows.size()));
     // For Check delivery: what each entry is sent, and whether the history knew its number before.
     // Kept once the run has sent something, so that one that sends nothing leaves the last run's.
-    lastRun_ = RunMessages{reportPath_, QFileInfo(outbox.attachment).fileName(), {}};
+    lastRun_ = RunMessages{reportPath_, QFileInfo(outbox.attachments.value(0)).fileName(), outbox.messageAsCaption, {}};
     lastRun_.entries.reserve(rows.size());
     for (const PlannedSend &send : outbox.sends) {
-        entries.push_back(send.number.toStdString());
-        texts.push_back(send.message.text.toStdString());
-        lastRun_.entries.append({send.number, send.row, send.message.text, !history_->knows(send.number)});
+        Parcel parcel{send.number.toStdString(), send.message.text.toStdString(), {}};
+        for (const PlannedFile &file : send.files)
+            parcel.files.push_back({file.path.toStdString(), file.asMedia});
+        parcels.push_back(std::move(parcel));
+        const PlannedFile last = send.files.value(send.files.size() - 1);
+        lastRun_.entries.append({send.number, send.row, send.message.text, !history_->knows(send.number),
+                                 QFileInfo(last.path).fileName(), last.asMedia});
     }
     lastRunKept_ = false;
     restedSeconds_ = 0;
+    waitBegan_ = -1;
     runClock_.start();
-    const QDate today = QDate::currentDate();
+    const QDate today = now().date();
     const int limit = settings_.pacing.dailyLimit;
     // Read only when there is a limit: it reads today's reports.
     sentTodayBefore_ = limit > 0 ? sentOn(today, journal_.folder(), journal_.entriesAt(allRows())) : 0;
     daily_.emplace(limit, sentTodayBefore_, today);
-    std::optional<std::string> file;
-    if (!outbox.attachment.isEmpty())
-        file = outbox.attachment.toStdString();
     setWork(Work::Sending);
     emit progress(1, rows.size(), 0, secondsLeft(false));
     // The daily count is the run thread's alone from here until the run ends.
     runner_.start(
-        std::move(entries), std::move(texts), file,
+        std::move(parcels), outbox.messageAsCaption,
         [this](int index, SendEvent event, const std::string &reason) { record(index, event, reason); },
-        [this] { return daily_->reached(QDateTime::currentDateTime()); },
+        [this, schedule = schedule_, startAt = outbox.startAt] { return gate(schedule, startAt); },
         [this](int, MessageStatus status) { sentStatus_ = status; });
 }
 
@@ -185,9 +193,40 @@ QList<int> RunController::allRows() const
     return rows;
 }
 
+QDateTime RunController::now() const
+{
+    using namespace std::chrono;
+    return QDateTime::fromMSecsSinceEpoch(
+        duration_cast<milliseconds>(settings_.clock->now().time_since_epoch()).count());
+}
+
+MessageSender::GateAnswer RunController::gate(const Schedule &schedule, const QDateTime &startAt)
+{
+    using Answer = MessageSender::GateAnswer;
+    const auto waitUntil = [](const QDateTime &until) {
+        return Answer{Answer::Kind::Wait, Clock::TimePoint(std::chrono::milliseconds(until.toMSecsSinceEpoch())), {}};
+    };
+    const QDateTime at = now();
+    if (startAt.isValid() && at < startAt)
+        return waitUntil(startAt);
+    if (const std::string limit = daily_->reached(at); !limit.empty()) {
+        const QDateTime tomorrow = schedule.goOnNextDay ? schedule.hours.nextDayStart(at) : QDateTime();
+        if (!tomorrow.isValid())
+            return {Answer::Kind::End, {}, limit};
+        return waitUntil(tomorrow);
+    }
+    if (!schedule.hours.allows(at)) {
+        const QDateTime next = schedule.hours.nextStart(at);
+        if (!next.isValid())
+            return {Answer::Kind::End, {}, tr("the sending hours never come on this machine's clock").toStdString()};
+        return waitUntil(next);
+    }
+    return {};
+}
+
 void RunController::record(int index, SendEvent event, const std::string &reason)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = this->now();
     // A message WhatsApp could not send was tried all the same: it counts against the day.
     if (event == SendEvent::Sent || event == SendEvent::MaybeSent || event == SendEvent::Failed)
         daily_->countSent(now);
@@ -200,7 +239,8 @@ void RunController::record(int index, SendEvent event, const std::string &reason
         const SendHistory::State state = event == SendEvent::Sent ? SendHistory::State::Sent
                                                                   : SendHistory::State::MaybeSent;
         const PlannedSend send = runSends_.value(index);
-        const QString problem = history_->record(send.number, send.message.fingerprint, now, state);
+        const bool asCaption = runAsCaption_ && !send.files.isEmpty() && !send.message.text.trimmed().isEmpty();
+        const QString problem = history_->record(send.number, send.message.fingerprint, now, state, asCaption);
         if (!problem.isEmpty() && historyProblem_.isEmpty()) {
             // Without the history the next list could send this message here again.
             historyProblem_ = problem;
@@ -223,6 +263,11 @@ void RunController::entryChanged(int index, SendEvent event, const QString &reas
     const int row = runRows_.value(index, -1);
     if (event == SendEvent::Sending)
         runIndex_ = index;
+    // A wait for a later moment is no part of what an entry takes.
+    if (event == SendEvent::Sending && waitBegan_ >= 0) {
+        restedSeconds_ += double(runClock_.elapsed() - waitBegan_) / 1000;
+        waitBegan_ = -1;
+    }
     runSkipped_ += event == SendEvent::Skipped;
     runSent_ += event == SendEvent::Sent;
     list_.setMark(row, markFor(event), reason);
@@ -233,6 +278,13 @@ void RunController::breakBegins(double seconds)
 {
     restedSeconds_ += seconds;
     emit breakStarted(QDateTime::currentDateTime().addMSecs(qint64(seconds * 1000)), runSent_, runRows_.size());
+}
+
+void RunController::waitBegins(qint64 untilMs)
+{
+    if (waitBegan_ < 0)
+        waitBegan_ = runClock_.elapsed();
+    emit waitStarted(QDateTime::fromMSecsSinceEpoch(untilMs), runSent_, runRows_.size());
 }
 
 double RunController::secondsLeft(bool entryDone) const
@@ -268,7 +320,7 @@ void RunController::runFinished(const SendReport &report, const QString &failure
                                .toStdString();
             told.stoppedAtLimit = true; // as a limit, it ends the run between two entries
         }
-        emit runEnded(told, writeRunReportFiles(reportPath_, journal_.entriesAt(runRows_)),
+        emit runEnded(told, writeRunReportFiles(reportPath_, journal_.reportEntriesAt(runRows_)),
                       journal_.failed() ? journal_.problem() : QString());
     } else {
         // The browser could not be opened again: nothing ran, and every mark stays as it was.
@@ -331,14 +383,14 @@ void RunController::setCountry(const QString &country)
         history_.emplace(journal_.folder(), country);
 }
 
-void RunController::replaceList(const RecipientList &list, const QString &message, const QString &attachment)
+void RunController::replaceList(const RecipientList &list, const QString &message)
 {
     list_.replace({});
     journal_.listReplaced();
     journal_.setHeaders(list.headers);
     list_.append(list.entries);
     if (!list.entries.isEmpty())
-        followHistory(message, attachment);
+        followHistory(message);
 }
 
 void RunController::listChanged()

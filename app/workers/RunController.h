@@ -8,6 +8,7 @@
 #include "app/records/RunMessages.h"
 #include "app/records/RunReportFile.h"
 #include "app/records/SendHistory.h"
+#include "app/settings/SettingsFile.h"
 #include "app/workers/Browser.h"
 #include "app/workers/BrowserJob.h"
 #include "app/workers/DeliveryChecker.h"
@@ -51,14 +52,31 @@ public:
     const SendHistory &history() const { return *history_; }
 
     // Load Number and Clear: `list` takes the list's place, marks and journal ended; its people
-    // who got `message` with `attachment` before are marked so, as the history says.
-    void replaceList(const RecipientList &list, const QString &message, const QString &attachment);
-    // Decides what a run would send of `message` and `attachment` to the list, asking the
+    // who got `message` with the files chosen before are marked so, as the history says.
+    void replaceList(const RecipientList &list, const QString &message);
+    // The files everyone gets before the message, in order, as Browse picks them.
+    const QStringList &attachments() const { return attachments_; }
+    void setAttachments(const QStringList &files) { attachments_ = files; }
+    // When a run may send, and whether the daily limit waits for the next day or ends the run.
+    struct Schedule {
+        SendingHours hours;
+        bool goOnNextDay = false;
+    };
+    const Schedule &schedule() const { return schedule_; }
+    void setSchedule(const Schedule &schedule) { schedule_ = schedule; }
+    // How files go: the message as the last file's caption; pictures and videos as media.
+    const settingsfile::FileChoices &fileChoices() const { return fileChoices_; }
+    void setFileChoices(const settingsfile::FileChoices &choices) { fileChoices_ = choices; }
+    // Decides what a run would send of `message` and the files chosen to the list, asking the
     // operator through `questions` (SendDecision); the list follows the answers (numbers settled,
     // people marked as having got this message before). nullopt: nothing may go out.
-    std::optional<Outbox> decideRun(const QString &message, const QString &attachment, SendQuestions &questions);
-    // Starts a send run of `outbox`; nothing else may be running.
+    std::optional<Outbox> decideRun(const QString &message, SendQuestions &questions);
+    // Starts a send run of `outbox`; nothing else may be running. Its first entry waits for the
+    // outbox's start time, when it has one; every entry waits for the sending hours, and for the
+    // next day's once the daily limit is reached if the schedule says to go on then.
     void startRun(const Outbox &outbox);
+    // The time as the run's waits read it (settings' clock), in local time.
+    QDateTime now() const;
     // The list's columns, which its entries' fields follow.
     const QStringList &listHeaders() const { return journal_.headers(); }
     // The default country that Load GroupNumber and a restored journal read numbers with. The
@@ -83,6 +101,9 @@ signals:
     void progress(int number, int total, int skipped, double secondsLeft);
     // The run rests until `until`, with `sent` of its `total` entries sent.
     void breakStarted(const QDateTime &until, int sent, int total);
+    // The run waits until `until` (its start time, its sending hours, the next day) before its
+    // next entry, with `sent` of its `total` entries sent.
+    void waitStarted(const QDateTime &until, int sent, int total);
     // A send run ended. `reportFiles` are its report and workbook, or why they could not be
     // written; `journalProblem` is set when the run stopped because its journal could not be
     // written.
@@ -101,11 +122,14 @@ private:
     void record(int index, SendEvent event, const std::string &reason);
     void entryChanged(int index, SendEvent event, const QString &reason);
     void breakBegins(double seconds);
+    void waitBegins(qint64 untilMs);
+    // On the run's thread, before each chat: whether it may be opened now (MessageSender::setGate).
+    MessageSender::GateAnswer gate(const Schedule &schedule, const QDateTime &startAt);
     double secondsLeft(bool entryDone) const;
     QList<int> allRows() const;
     void runFinished(const SendReport &report, const QString &failure);
-    // The marks follow the history for the message and file chosen now: for a list just loaded.
-    void followHistory(const QString &message, const QString &attachment);
+    // The marks follow the history for the message and files chosen now: for a list just loaded.
+    void followHistory(const QString &message);
     // On the run's thread, before its first send: Check Delivery's last run is this one.
     void keepLastRun();
     void importFinished(const GroupImportResult &result);
@@ -119,6 +143,9 @@ private:
     HistoryMarks historyMarks_;
     Work work_ = Work::None;
     QString country_;
+    QStringList attachments_;
+    settingsfile::FileChoices fileChoices_;
+    Schedule schedule_;
     // The run under way: the list rows of its entries, how far it has come, its report.
     QList<int> runRows_;
     int runIndex_ = 0;
@@ -130,6 +157,7 @@ private:
     // What the run sends, for Check Delivery, kept once it has sent something; the run's thread's.
     RunMessages lastRun_;
     bool lastRunKept_ = false;
+    bool runAsCaption_ = false; // this run's text goes as each person's last file's caption
     QString historyProblem_; // set on the run's thread when the history could not be written
     // What WhatsApp showed of the entry the run is sending, for its journal line; the run's thread's.
     MessageStatus sentStatus_ = MessageStatus::Unknown;
@@ -140,6 +168,7 @@ private:
     // The run's pace: the time since it started, less its breaks.
     QElapsedTimer runClock_;
     double restedSeconds_ = 0;
+    qint64 waitBegan_ = -1; // runClock_'s time as a wait began; -1: none under way
     // What works on the browser's thread uses every member above: the job, declared last, is
     // ended first, and its thread joined before any of them goes.
     SendRunner runner_;

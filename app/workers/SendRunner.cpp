@@ -11,21 +11,23 @@ SendRunner::SendRunner(BrowserJob &job, const Settings &settings)
     qRegisterMetaType<MessageStatus>();
 }
 
-void SendRunner::start(std::vector<std::string> entries, std::vector<std::string> messages,
-                       std::optional<std::string> attachment, Recorder recorder, MessageSender::Limit limit,
+void SendRunner::start(std::vector<Parcel> parcels, bool messageAsCaption, Recorder recorder, MessageSender::Gate gate,
                        MessageSender::StatusListener statusRecorder)
 {
     stop_ = false;
     running_ = true;
     auto report = std::make_shared<SendReport>();
     job_.start(
-        [this, report, entries = std::move(entries), messages = std::move(messages), attachment = std::move(attachment),
-         recorder = std::move(recorder), limit = std::move(limit),
-         statusRecorder = std::move(statusRecorder)](BrowserSession &session) {
+        [this, report, parcels = std::move(parcels), messageAsCaption, recorder = std::move(recorder),
+         gate = std::move(gate), statusRecorder = std::move(statusRecorder)](BrowserSession &session) {
             MessageSender run(session, settings_, std::cout);
             run.setStopFlag(&stop_);
-            run.setLimit(limit);
+            run.setGate(gate);
             run.setBreakListener([this](double seconds) { emit breakStarted(seconds); });
+            run.setWaitListener([this](Clock::TimePoint until) {
+                emit waitStarted(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(until.time_since_epoch()).count());
+            });
             run.setStatusListener([this, &statusRecorder](int index, MessageStatus status) {
                 if (statusRecorder)
                     statusRecorder(index, status);
@@ -37,7 +39,7 @@ void SendRunner::start(std::vector<std::string> entries, std::vector<std::string
                     recorder(index, outcome, reason);
                 emit entryChanged(index, outcome, QString::fromStdString(reason));
             });
-            *report = run.run(entries, messages, attachment);
+            *report = run.run(parcels, messageAsCaption);
         },
         [this, report](const QString &failure) {
             running_ = false;

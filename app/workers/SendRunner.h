@@ -30,13 +30,12 @@ public:
     // disk before the next entry starts is written here.
     using Recorder = std::function<void(int index, SendEvent outcome, const std::string &reason)>;
 
-    // Sends to the entries in order; returns at once. Nothing else may run on the job. `limit`
-    // is asked on the run's thread before each chat (MessageSender::setLimit).
-    // `messages` holds each entry's message. `statusRecorder` is told on the run's thread what
-    // WhatsApp showed of a sent entry's message, just before `recorder` is told it was sent.
-    void start(std::vector<std::string> entries, std::vector<std::string> messages,
-               std::optional<std::string> attachment, Recorder recorder = {}, MessageSender::Limit limit = {},
-               MessageSender::StatusListener statusRecorder = {});
+    // Sends each entry its files and message, in order; returns at once. Nothing else may run on
+    // the job. `gate` is asked on the run's thread before each chat (MessageSender::setGate).
+    // `statusRecorder` is told on the run's thread what WhatsApp showed of a sent entry's
+    // message, just before `recorder` is told it was sent.
+    void start(std::vector<Parcel> parcels, bool messageAsCaption, Recorder recorder = {},
+               MessageSender::Gate gate = {}, MessageSender::StatusListener statusRecorder = {});
     // Ends the run at its next safe point.
     void stop() { stop_ = true; }
 
@@ -45,6 +44,8 @@ signals:
     void entryChanged(int index, SendEvent outcome, const QString &reason);
     // The run rests this long before its next entry.
     void breakStarted(double seconds);
+    // The run waits until this moment (milliseconds since the epoch) before its next entry.
+    void waitStarted(qint64 untilMs);
     // What WhatsApp showed of a sent entry's messages; comes just before its entryChanged Sent.
     void entryStatus(int index, MessageStatus status);
     // `failure` is set when the browser could not be opened again; nothing was sent then.

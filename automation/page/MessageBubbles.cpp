@@ -14,7 +14,8 @@ MessageBubbles::MessageBubbles(BrowserSession &session, const page::Contract &co
                  {"sent", asArgument(contract.messageSent)},
                  {"delivered", asArgument(contract.messageDelivered)},
                  {"read", asArgument(contract.messageRead)},
-                 {"failed", asArgument(contract.messageFailed)}})
+                 {"failed", asArgument(contract.messageFailed)},
+                 {"media", asArgument(contract.messageMedia)}})
 {
 }
 
@@ -29,8 +30,7 @@ int MessageBubbles::noteRows()
 BubbleLook MessageBubbles::awaitBubble(int token, const SoughtMessage &message, double seconds)
 {
     static const std::string script = awaitMessageScript(kAwaitBubbleCheck);
-    return await(script, json::array({controls_, token, {{"text", message.text}, {"fileName", message.fileName}}}),
-                 seconds);
+    return await(script, json::array({controls_, token, sought(message)}), seconds);
 }
 
 BubbleLook MessageBubbles::awaitTaken(int token, double seconds)
@@ -42,7 +42,12 @@ BubbleLook MessageBubbles::awaitTaken(int token, double seconds)
 BubbleLook MessageBubbles::awaitLatest(const SoughtMessage &message, double seconds)
 {
     static const std::string script = awaitMessageScript(kAwaitLatestCheck);
-    return await(script, json::array({controls_, {{"text", message.text}, {"fileName", message.fileName}}}), seconds);
+    return await(script, json::array({controls_, sought(message)}), seconds);
+}
+
+json MessageBubbles::sought(const SoughtMessage &message)
+{
+    return {{"text", message.text}, {"fileName", message.fileName}, {"media", message.media}};
 }
 
 BubbleLook MessageBubbles::await(const std::string &script, json arguments, double seconds)

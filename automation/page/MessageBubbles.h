@@ -8,10 +8,12 @@
 #include <string>
 
 // How a message's bubble is known in the chat: by its text as it went into the chat, or, for a
-// file, by the file's name (and its caption, the text, when it has one).
+// file, by the file's name, or for a picture or video sent as media, by the picture it shows (and
+// by its caption, the text, when it has one).
 struct SoughtMessage {
     std::string text;
     std::string fileName; // set for a file
+    bool media = false; // the file went as a picture or video
 };
 
 // One look at a message's bubble: whether a row shows the message, and what its status icon
@@ -50,6 +52,7 @@ public:
 
 private:
     BubbleLook await(const std::string &script, nlohmann::json arguments, double seconds);
+    static nlohmann::json sought(const SoughtMessage &message);
 
     BrowserSession &session_;
     const page::Contract &contract_;

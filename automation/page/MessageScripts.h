@@ -4,8 +4,8 @@
 
 // Scripts that find an outgoing message's bubble in the chat and read its status icon, or the
 // red button WhatsApp puts in its place when it could not send the message. The controls arrive
-// as {rows, text, pending, sent, delivered, read, failed}; a message sought as {text, fileName}
-// (a file's caption as its text). What one script learns for a later one (the rows a chat showed
+// as {rows, text, pending, sent, delivered, read, failed, media}; a message sought as {text,
+// fileName, media} (a file's caption as its text). What one script learns for a later one (the rows a chat showed
 // before a send click, the bubble that click made) is kept in the page under a token.
 
 // Functions the message scripts build on, after kLocateFunctions.
@@ -53,7 +53,7 @@ const showsName = (row, name) => {
     return false;
 };
 const shows = (row, c, sought) => {
-    if (sought.fileName && !showsName(row, sought.fileName)) return false;
+    if (sought.media ? !firstOf(c.media, false, row) : sought.fileName && !showsName(row, sought.fileName)) return false;
     if (sought.fileName && !sought.text) return true;
     return showsText(row, c, plainText(sought.text));
 };

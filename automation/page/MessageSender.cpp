@@ -27,6 +27,13 @@ struct Failed {
     bool file;
 };
 
+// Characters of a UTF-8 text, for the operator: a letter of another script is one.
+size_t characters(const std::string &utf8)
+{
+    return size_t(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 } // namespace
 
 std::string pauseLine(double seconds)
@@ -58,24 +65,37 @@ SendReport MessageSender::run(const std::vector<std::string> &entries, const std
 SendReport MessageSender::run(const std::vector<std::string> &entries, const std::vector<std::string> &messages,
                               const std::optional<std::string> &attachment)
 {
+    std::vector<Parcel> parcels;
+    for (size_t index = 0; index < entries.size() && index < messages.size(); ++index) {
+        parcels.push_back({entries[index], messages[index], {}});
+        if (attachment)
+            parcels.back().files.push_back({*attachment, false});
+    }
+    return run(parcels);
+}
+
+SendReport MessageSender::run(const std::vector<Parcel> &parcels, bool messageAsCaption)
+{
+    messageAsCaption_ = messageAsCaption;
     SendReport report;
-    report.total = static_cast<int>(std::min(entries.size(), messages.size()));
-    if (report.total > 0 && restrictedBeforeAnyChat(report, entries.front()))
+    report.total = static_cast<int>(parcels.size());
+    if (report.total > 0 && restrictedBeforeAnyChat(report, parcels.front().entry))
         return report;
     int notOnWhatsAppInARow = 0;
     bool breakDue = false;
     for (int index = 0; index < report.total; ++index) {
-        const std::string &entry = entries[static_cast<size_t>(index)];
+        const Parcel &parcel = parcels[static_cast<size_t>(index)];
+        const std::string &entry = parcel.entry;
         committed_ = false;
-        messageOwed_ = false;
+        owed_ = false;
         clicked_ = false;
         maybeSentReason_.clear();
         current_ = index;
         try {
             throwIfStopping();
             // Before the break: a run that may not go on need not rest first.
-            if (const std::string limit = limit_ ? limit_() : std::string(); !limit.empty()) {
-                stopAt(report, index, entry, limit);
+            if (const std::string end = passGate(); !end.empty()) {
+                stopAt(report, index, entry, end);
                 report.stoppedAtLimit = true;
                 break;
             }
@@ -83,7 +103,7 @@ SendReport MessageSender::run(const std::vector<std::string> &entries, const std
                 rest();
             breakDue = false;
             tell(index, SendEvent::Sending, {});
-            const Delivery delivery = sendTo(entry, messages[static_cast<size_t>(index)], attachment);
+            const Delivery delivery = sendTo(parcel);
             notOnWhatsAppInARow = delivery.kind == Delivery::NotOnWhatsApp ? notOnWhatsAppInARow + 1 : 0;
             if (delivery.kind == Delivery::Sent) {
                 ++report.sent;
@@ -104,7 +124,7 @@ SendReport MessageSender::run(const std::vector<std::string> &entries, const std
                 // chats. The run goes on from the first of them next time.
                 const int first = index + 1 - kNotOnWhatsAppLimit;
                 report.skipped.resize(report.skipped.size() - kNotOnWhatsAppLimit);
-                stopAt(report, first, entries[static_cast<size_t>(first)],
+                stopAt(report, first, parcels[static_cast<size_t>(first)].entry,
                        "WhatsApp said of " + std::to_string(kNotOnWhatsAppLimit)
                            + " numbers in a row that they are not on WhatsApp (\"" + delivery.words
                            + "\"). It may be limiting how many new chats are opened, so these numbers were not "
@@ -123,6 +143,23 @@ SendReport MessageSender::run(const std::vector<std::string> &entries, const std
         }
     }
     return report;
+}
+
+std::string MessageSender::passGate()
+{
+    for (;;) {
+        const GateAnswer answer = gate_ ? gate_() : GateAnswer{};
+        if (answer.kind == GateAnswer::Kind::Go)
+            return {};
+        if (answer.kind == GateAnswer::Kind::End)
+            return answer.reason.empty() ? std::string("the run may not go on") : answer.reason;
+        if (waitListener_)
+            waitListener_(answer.until);
+        while (settings_.clock->now() < answer.until) {
+            throwIfStopping();
+            settings_.clock->sleepUntil(answer.until, std::chrono::milliseconds(250));
+        }
+    }
 }
 
 void MessageSender::stopAt(SendReport &report, int index, const std::string &entry, const std::string &failure)
@@ -170,13 +207,13 @@ void MessageSender::tell(int index, SendEvent outcome, const std::string &reason
         listener_(index, outcome, reason);
 }
 
-MessageSender::Delivery MessageSender::sendTo(const std::string &entry, const std::string &message,
-                                              const std::optional<std::string> &attachment)
+MessageSender::Delivery MessageSender::sendTo(const Parcel &parcel)
 {
+    const std::string &message = parcel.message;
     const bool withText = !message.empty();
-    if (!withText && !attachment)
+    if (!withText && parcel.files.empty())
         throw WebDriverError("", "there is nothing to send: the message is empty and there is no file");
-    session_.navigate(page::sendAddress(settings_.baseAddress, entry, page::percentEncode(message)));
+    session_.navigate(page::sendAddress(settings_.baseAddress, parcel.entry, page::percentEncode(message)));
     session_.runScript(page::kBeforeUnloadScript);
     const ChatLook chat = waitForChat(withText);
     switch (chat.state) {
@@ -203,13 +240,20 @@ MessageSender::Delivery MessageSender::sendTo(const std::string &entry, const st
         return {Delivery::NotReady, {}};
     }
     std::vector<Outgoing> messages;
-    if (attachment) {
-        messageOwed_ = withText;
-        messages.push_back(sendAttachment(*attachment));
-        if (withText)
-            restoreMessage(message);
+    // With a file, the message goes as the last file's caption when so chosen.
+    const bool captioned = messageAsCaption_ && withText && !parcel.files.empty();
+    for (size_t file = 0; file < parcel.files.size(); ++file) {
+        const bool last = file + 1 == parcel.files.size();
+        // Once something went, the rest of the entry goes too, whatever a stop says.
+        owed_ = !last || (withText && !captioned);
+        messages.push_back(sendAttachment(parcel.files[file], captioned && last ? message : std::string()));
     }
-    if (withText) {
+    if (captioned) {
+        // The message went with the file: none stays behind in the chat's message box.
+        elements_.putMessage(std::string());
+    } else if (withText) {
+        if (!parcel.files.empty())
+            restoreMessage(message);
         waits();
         throwIfStopping();
         // A file that failed meanwhile: its text does not go without it.
@@ -217,7 +261,7 @@ MessageSender::Delivery MessageSender::sendTo(const std::string &entry, const st
         Outgoing text{bubbles_.noteRows(), {message, {}}, {}, settings_.takenTimeout};
         text.clickedAt = steady_clock::now();
         click(settings_.contract.sendControl, Click::Sends);
-        messageOwed_ = false;
+        owed_ = false;
         findBubble(text);
         messages.push_back(text);
     }
@@ -257,7 +301,7 @@ template <typename Look> bool MessageSender::watchInSlices(double seconds, Look 
     // Looks first: a message already taken is not lost to a stop. While the entry's message is
     // still to go after its file, a stop waits for it.
     return lookInSlices(seconds, look, [this] {
-        if (*stop_ && !messageOwed_) {
+        if (*stop_ && !owed_) {
             maybeSentReason_ = "the run was stopped before WhatsApp took it";
             throw Stopped{};
         }
@@ -274,9 +318,10 @@ ChatLook MessageSender::waitForChat(bool withText)
     return chat;
 }
 
-MessageSender::Outgoing MessageSender::sendAttachment(const std::string &path)
+MessageSender::Outgoing MessageSender::sendAttachment(const FileToSend &toSend, const std::string &caption)
 {
     const page::Contract &contract = settings_.contract;
+    const std::string &path = toSend.path;
     // The browser would report a vanished file only as a driver error; say it plainly.
     const std::filesystem::path file = std::filesystem::u8path(path);
     std::error_code error;
@@ -284,37 +329,56 @@ MessageSender::Outgoing MessageSender::sendAttachment(const std::string &path)
         throw WebDriverError("", "the attachment " + path + " no longer exists or is not a file");
     // A file takes its upload's time on top: at the slowest rate WhatsApp is worth using at.
     const auto bytes = std::filesystem::file_size(file, error);
-    Outgoing sent{0, {{}, file.filename().u8string()}, {}, settings_.takenTimeout};
+    Outgoing sent{0, {caption, file.filename().u8string(), toSend.asMedia}, {}, settings_.takenTimeout};
     if (!error)
         sent.limitSeconds += std::ceil(double(bytes) / settings_.uploadBytesPerSecond);
     waitUntilClickable(contract.attachControl, settings_.controlTimeout, PageElements::Missing::PageChanged);
     click(contract.attachControl, Click::Opens);
-    // Right after the click: the old page keeps its file input in the menu.
-    std::optional<Element> input = elements_.findIfAny(contract.fileInput);
-    if (input) {
+    // Right after the click: the old page keeps its file input in the menu, which takes any file
+    // as a document.
+    if (std::optional<Element> input = elements_.findIfAny(contract.fileInput)) {
+        sent.sought.media = false;
         session_.typeInto(*input, path);
     } else {
-        session_.typeInto(fileInputOfTodaysMenu(), path);
+        session_.typeInto(fileInputOfTodaysMenu(toSend.asMedia), path);
         elements_.quietFileDialogs(false);
     }
     waitUntilClickable(contract.attachmentSendControl, settings_.controlTimeout, PageElements::Missing::PageChanged);
-    // The preview starts its caption with what the message box held: the file goes without one.
-    if (const std::optional<std::string> caption = elements_.caption(true); caption && !caption->empty())
-        throw WebDriverError("",
-                             "the file's caption box still held \"" + *caption
-                                 + "\" after it was emptied, so the file was not sent");
+    fillCaption(caption);
     waits();
     throwIfStopping();
     sent.token = bubbles_.noteRows();
     sent.clickedAt = steady_clock::now();
     const Element control = click(contract.attachmentSendControl, Click::Sends);
-    // The file is on its way: this entry gets its message too, whatever happens to the run.
+    // The file is on its way: this entry gets the rest of what it is sent too, whatever happens.
     committed_ = true;
     // Today's preview sends with the same icon as the chat: the wait below must not find the
     // preview's own control again.
     elements_.waitUntilGone(control, settings_.controlTimeout);
     findBubble(sent);
     return sent;
+}
+
+void MessageSender::fillCaption(const std::string &caption)
+{
+    // The preview starts its caption with what the message box held.
+    if (caption.empty()) {
+        if (const std::optional<std::string> held = elements_.caption(true); held && !held->empty())
+            throw WebDriverError("",
+                                 "the file's caption box still held \"" + *held
+                                     + "\" after it was emptied, so the file was not sent");
+        return;
+    }
+    const std::optional<std::string> held = elements_.setCaption(caption);
+    if (!held)
+        throw elements_.changedPage(settings_.contract.captionBox);
+    // Never a message cut short: a caption box that took less stops the run here.
+    if (*held != caption)
+        throw WebDriverError("",
+                             "WhatsApp's caption box took " + std::to_string(characters(*held)) + " of the message's "
+                                 + std::to_string(characters(caption))
+                                 + " characters, so nothing more was sent to this number; a shorter message, or "
+                                   "the message after the file (Message as caption off), goes whole");
 }
 
 void MessageSender::restoreMessage(const std::string &message)
@@ -378,25 +442,27 @@ MessageStatus MessageSender::awaitTaken(const std::vector<Outgoing> &messages)
     return least;
 }
 
-Element MessageSender::fileInputOfTodaysMenu()
+Element MessageSender::fileInputOfTodaysMenu(bool media)
 {
     const page::Contract &contract = settings_.contract;
+    const page::Control &item = media ? contract.mediaItem : contract.documentItem;
+    const page::Control &input = media ? contract.mediaFileInput : contract.fileInput;
     // Today's menu makes its file input when an item is clicked, and clicks it, which would open
     // the system's file dialog and leave it open over the browser: the page's click is quieted.
     elements_.quietFileDialogs(true);
-    waitUntilClickable(contract.documentItem, settings_.controlTimeout, PageElements::Missing::PageChanged);
-    click(contract.documentItem, Click::Opens);
+    waitUntilClickable(item, settings_.controlTimeout, PageElements::Missing::PageChanged);
+    click(item, Click::Opens);
     const bool present = waitInSlices(settings_.controlTimeout, [&](double slice, bool) {
         try {
-            elements_.waitUntilPresent(contract.fileInput, slice);
+            elements_.waitUntilPresent(input, slice);
             return true;
         } catch (const TimeoutError &) {
             return false;
         }
     });
     if (!present)
-        throw elements_.changedPage(contract.fileInput);
-    return elements_.find(contract.fileInput);
+        throw elements_.changedPage(input);
+    return elements_.find(input);
 }
 
 Element MessageSender::click(const page::Control &control, Click click)

@@ -32,6 +32,20 @@ enum class SendEvent {
     Failed,
 };
 
+// A file an entry gets: its path, and whether it goes as a picture or video (through the attach
+// menu's Photos & videos, so that the chat shows it) rather than as a document.
+struct FileToSend {
+    std::string path;
+    bool asMedia = false;
+};
+
+// What one entry gets: its files, in order, then its message (empty: none).
+struct Parcel {
+    std::string entry;
+    std::string message;
+    std::vector<FileToSend> files;
+};
+
 struct SkippedEntry {
     std::string entry;
     std::string reason;
@@ -52,7 +66,7 @@ struct SendReport {
     bool stoppedEntryMaybeSent = false;
     bool stoppedEntryFailed = false;
     std::string failure; // empty when the operator stopped the run
-    // The caller's limit ended the run before the stopped entry's chat was opened; `failure`
+    // The caller's gate ended the run before the stopped entry's chat was opened; `failure`
     // says which limit.
     bool stoppedAtLimit = false;
     bool stoppedByOperator() const { return stoppedAt && failure.empty(); }
@@ -68,8 +82,17 @@ public:
     // Told on the run's own thread as each entry starts and ends; `reason` says why an entry
     // was skipped or may have been sent, and is empty otherwise.
     using Listener = std::function<void(int index, SendEvent outcome, const std::string &reason)>;
-    // Asked before each chat is opened: empty while the run may go on, else why it may not.
-    using Limit = std::function<std::string()>;
+    // Asked before each chat is opened: whether the run goes on now, waits until a later moment
+    // (its sending hours, the next day, a start time), or ends before that chat (a limit).
+    struct GateAnswer {
+        enum class Kind { Go, Wait, End };
+        Kind kind = Kind::Go;
+        Clock::TimePoint until{}; // for Wait
+        std::string reason; // for End: why, for the operator
+    };
+    using Gate = std::function<GateAnswer()>;
+    // Told on the run's thread as a wait for a later moment starts.
+    using WaitListener = std::function<void(Clock::TimePoint until)>;
     // Told on the run's thread as a break starts, with its length.
     using BreakListener = std::function<void(double seconds)>;
     // Told on the run's thread, just before an entry is told Sent, what the page showed last of
@@ -84,14 +107,21 @@ public:
     // message ends at once; the entry is then maybe sent, since leaving its page may lose it.
     void setStopFlag(const std::atomic<bool> *stop) { stop_ = stop; }
     void setListener(Listener listener) { listener_ = std::move(listener); }
-    // A limit that is reached ends the run before the next chat, as a stop would, with the
-    // limit's words as the reason (the daily limit: only the caller knows what today sent).
-    void setLimit(Limit limit) { limit_ = std::move(limit); }
+    // The gate is asked before each chat (only the caller knows what today sent, and when the
+    // run may send). An end comes before the chat, as a stop would, with its words as the
+    // reason. A wait reads settings.clock in short sleeps, so that Stop ends it within a quarter
+    // second, and asks the gate again when it ends; the chat after it has its pause as any other.
+    void setGate(Gate gate) { gate_ = std::move(gate); }
+    void setWaitListener(WaitListener listener) { waitListener_ = std::move(listener); }
     void setBreakListener(BreakListener listener) { breakListener_ = std::move(listener); }
     void setStatusListener(StatusListener listener) { statusListener_ = std::move(listener); }
 
     // Never throws for a failure of the browser: a failure ends the run at its entry and is
-    // recorded in the report, as is a stop.
+    // recorded in the report, as is a stop. With `messageAsCaption`, an entry's message goes as
+    // its last file's caption, in place of what the caption box held, and nothing is left in the
+    // chat's message box; otherwise each file goes without a caption and the message after them.
+    SendReport run(const std::vector<Parcel> &parcels, bool messageAsCaption = false);
+    // The same message to each entry, with the one file first when there is one.
     SendReport run(const std::vector<std::string> &entries, const std::string &message,
                    const std::optional<std::string> &attachment);
     // As above, with each entry's own message (`messages` has one per entry). An empty message
@@ -124,14 +154,16 @@ private:
         std::chrono::steady_clock::time_point clickedAt;
         double limitSeconds = 0;
     };
-    Delivery sendTo(const std::string &entry, const std::string &message, const std::optional<std::string> &attachment);
+    Delivery sendTo(const Parcel &parcel);
     // The chat's state once known, or NotReady when the chat time-out passed without it.
     // `withText`: the chat is ready once its send control shows, else once its composer does.
     ChatLook waitForChat(bool withText);
-    // Sends the file without a caption: its preview's caption box starts with what the message
-    // box held, and is emptied first.
-    Outgoing sendAttachment(const std::string &path);
-    Element fileInputOfTodaysMenu();
+    // Sends a file, with `caption` in place of what its preview's caption box held (which starts
+    // with what the message box held): emptied for no caption.
+    Outgoing sendAttachment(const FileToSend &file, const std::string &caption);
+    // The preview's caption box holds `caption`, whole, else the run stops.
+    void fillCaption(const std::string &caption);
+    Element fileInputOfTodaysMenu(bool media);
     // Once the file went: the message box holds the message again (the preview may have taken
     // it), and the chat's send control is back.
     void restoreMessage(const std::string &message);
@@ -168,6 +200,8 @@ private:
     void tell(int index, SendEvent outcome, const std::string &reason);
     bool stopping() const;
     void throwIfStopping() const;
+    // Asks the gate, waiting as long as it says; returns why the run must end, or empty.
+    std::string passGate();
 
     BrowserSession &session_;
     const Settings &settings_;
@@ -177,13 +211,16 @@ private:
     std::mt19937_64 random_;
     const std::atomic<bool> *stop_ = nullptr;
     Listener listener_;
-    Limit limit_;
+    Gate gate_;
+    WaitListener waitListener_;
     BreakListener breakListener_;
     StatusListener statusListener_;
     // Something was sent to the current entry: a stop waits until it has its message too.
     bool committed_ = false;
-    // Its file went and its message is still to go: a stop waits for that too.
-    bool messageOwed_ = false;
+    // Something of the entry went and more is still to go (its other files, its message): a stop
+    // waits for that too.
+    bool owed_ = false;
+    bool messageAsCaption_ = false;
     // A click on a send control was issued for the current entry: a failure from here on may
     // come after something went out.
     bool clicked_ = false;

@@ -13,7 +13,7 @@ struct Pacing {
     // A rest lasts between this and 1.5 times this; 0: no rest.
     double breakMinutes = 0;
     // Messages a day, 0: no limit. What was sent today is known only to the caller, which
-    // stops the run at the limit (MessageSender::setLimit).
+    // stops or holds the run at the limit (MessageSender::setGate).
     int dailyLimit = 0;
 
     double meanPauseSeconds() const { return (pauseMinSeconds + pauseMaxSeconds) / 2; }

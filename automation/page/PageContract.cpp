@@ -23,6 +23,8 @@ const Field kFields[] = {
     {"attachControl", "attach control", &Contract::attachControl},
     {"fileInput", "file input", &Contract::fileInput},
     {"documentItem", "attach menu's Document item", &Contract::documentItem},
+    {"mediaItem", "attach menu's Photos & videos item", &Contract::mediaItem},
+    {"mediaFileInput", "file input for photos and videos", &Contract::mediaFileInput},
     {"attachmentSendControl", "file preview's send control", &Contract::attachmentSendControl},
     {"pacingProbe", "pacing probe", &Contract::pacingProbe},
     {"groupHeader", "group header", &Contract::groupHeader},
@@ -42,6 +44,7 @@ const Field kFields[] = {
     {"messageSent", "message's one tick", &Contract::messageSent},
     {"messageDelivered", "message's two ticks", &Contract::messageDelivered},
     {"messageRead", "message's blue ticks", &Contract::messageRead},
+    {"messageMedia", "message's picture", &Contract::messageMedia},
     {"messageFailed", "message's failed sign", &Contract::messageFailed},
 };
 

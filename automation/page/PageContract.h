@@ -59,6 +59,8 @@ struct Contract {
     Control attachControl;
     Control fileInput;
     Control documentItem; // today's attach menu: the item that attaches a document
+    Control mediaItem; // today's attach menu: the item that attaches photos and videos
+    Control mediaFileInput; // the file input the media item makes
     Control attachmentSendControl;
     Control pacingProbe;
     Control groupHeader;
@@ -82,6 +84,7 @@ struct Contract {
     Control messageSent; // one tick: WhatsApp's server took it
     Control messageDelivered; // two ticks
     Control messageRead; // two blue ticks
+    Control messageMedia; // a picture or a video a bubble shows
     Control messageFailed; // WhatsApp could not send it: a red button in place of the status icon
 
     // The status icons of every state, for messages.

@@ -178,14 +178,21 @@ std::optional<std::string> PageElements::restrictionShown()
 
 std::optional<std::string> PageElements::caption(bool empty)
 {
-    static const std::string script = std::string(kLocateFunctions) + kCaptionScript;
+    static const std::string script = std::string(kLocateFunctions) + kTypeFunctions + kCaptionScript;
     const json text = session_.runScript(script, json::array({asArgument(contract_.captionBox), empty}));
     return text.is_string() ? std::optional<std::string>(text.get<std::string>()) : std::nullopt;
 }
 
+std::optional<std::string> PageElements::setCaption(const std::string &caption)
+{
+    static const std::string script = std::string(kLocateFunctions) + kTypeFunctions + kSetCaptionScript;
+    const json held = session_.runScript(script, json::array({asArgument(contract_.captionBox), caption}));
+    return held.is_string() ? std::optional<std::string>(held.get<std::string>()) : std::nullopt;
+}
+
 PageElements::Put PageElements::putMessage(const std::string &message)
 {
-    static const std::string script = std::string(kLocateFunctions) + kPutMessageScript;
+    static const std::string script = std::string(kLocateFunctions) + kTypeFunctions + kPutMessageScript;
     const json done = session_.runScript(script, json::array({asArgument(contract_.composer), message}));
     if (done == "held")
         return Put::Held;

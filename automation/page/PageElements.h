@@ -62,6 +62,9 @@ public:
     // What the file preview's caption box holds, after emptying it when `empty`; nullopt when the
     // preview has no caption box.
     std::optional<std::string> caption(bool empty);
+    // Puts `caption` in place of what the file preview's caption box holds; returns what the box
+    // holds then (a page may take captions only so long), or nullopt when there is no caption box.
+    std::optional<std::string> setCaption(const std::string &caption);
     // Makes the open chat's message box hold `message`, putting it there as text when it does not.
     enum class Put { Held, Put, Refused, NoMessageBox };
     Put putMessage(const std::string &message);

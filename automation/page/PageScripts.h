@@ -194,16 +194,43 @@ const [control, empty] = arguments;
 const found = firstOf(control, false);
 if (!found) return null;
 const box = found.el;
-if (empty && plainText(shownText(box))) {
+if (empty) emptyBox(box);
+return shownText(box).trim();
+)JS";
+
+// Functions that put a text into a message box as the operator would type it, before a script
+// that uses them.
+inline constexpr const char *kTypeFunctions = R"JS(
+// Selects what the box holds, and deletes it.
+const emptyBox = (box) => {
     box.focus();
     const range = document.createRange();
     range.selectNodeContents(box);
     const selection = getSelection();
     selection.removeAllRanges();
     selection.addRange(range);
-    document.execCommand('delete');
-}
-return shownText(box).trim();
+    if (plainText(shownText(box))) document.execCommand('delete');
+};
+// The text in place of what the box held, its line breaks as line breaks (never Enter, which
+// would send what is there so far).
+const typeInto = (box, text) => {
+    emptyBox(box);
+    text.split('\n').forEach((line, i) => {
+        if (i > 0) document.execCommand('insertLineBreak');
+        if (line) document.execCommand('insertText', false, line);
+    });
+};
+)JS";
+
+// Arguments: the caption box control and a caption. Puts the caption in place of what the
+// preview's caption box holds; returns what the box holds then, which a page that takes captions
+// only so long may have cut; null when the preview has no caption box.
+inline constexpr const char *kSetCaptionScript = R"JS(
+const [control, caption] = arguments;
+const found = firstOf(control, false);
+if (!found) return null;
+typeInto(found.el, caption);
+return shownText(found.el).replace(/\s+$/, '');
 )JS";
 
 // Arguments: the composer control and a message. Makes the chat's message box hold the message:
@@ -216,17 +243,7 @@ const found = firstOf(control, false);
 if (!found) return null;
 const box = found.el;
 if (plainText(shownText(box)) === plainText(message)) return 'held';
-box.focus();
-const range = document.createRange();
-range.selectNodeContents(box);
-const selection = getSelection();
-selection.removeAllRanges();
-selection.addRange(range);
-if (plainText(shownText(box))) document.execCommand('delete');
-message.split('\n').forEach((line, i) => {
-    if (i > 0) document.execCommand('insertLineBreak');
-    if (line) document.execCommand('insertText', false, line);
-});
+typeInto(box, message);
 return plainText(shownText(box)) === plainText(message) ? 'put' : 'refused';
 )JS";
 

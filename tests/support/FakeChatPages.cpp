@@ -130,10 +130,12 @@ function addBubble(message, status) {
           + escapeHtml(message.text) + '</span></span></div>'
       : todaysText(message.text);
   const name = escapeHtml(shownFileName(message.fileName || ''));
-  const body = message.fileName
-      ? '<div class="document"><span class="name"' + (config.bubbles === 'classic' ? ' title="' + name + '"' : '') + '>'
-          + name + '</span> <span class="size">PDF</span></div>' + (message.text ? text : '')
-      : text;
+  // A picture or a video shows itself, not its name; a document its name.
+  const file = message.media
+      ? '<div class="media"><img src="' + message.media + '" width="120" height="90"></div>'
+      : '<div class="document"><span class="name"' + (config.bubbles === 'classic' ? ' title="' + name + '"' : '')
+          + '>' + name + '</span> <span class="size">PDF</span></div>';
+  const body = message.fileName ? file + (message.text ? text : '') : text;
   const meta = '<span class="meta"> 10:00 <span class="status">' + statusIcon(status) + '</span></span>';
   let html;
   if (config.unknownBubbles)
@@ -167,24 +169,25 @@ function follow(row, message, ageMs) {
 function showHistory() {
   for (const message of config.history) follow(addBubble(message, 'sent'), message, message.ageMs);
 }
-function sendOut(text, fileName) {
-  const row = addBubble({text: text, fileName: fileName}, 'pending');
+function sendOut(text, fileName, media) {
+  const row = addBubble({text: text, fileName: fileName, media: media}, 'pending');
   if (config.failAfterMs >= 0) {
     later(config.failAfterMs, () => showFailed(row));
     return;
   }
   const takes = config.takenAfterMs < 0 ? -1 : config.takenAfterMs + (fileName ? config.uploadMs : 0);
   later(takes, () => {
-    post('/taken?phone=' + encodeURIComponent(chatParams.get('phone')) + '&name=' + encodeURIComponent(fileName),
-         text, 'text/plain;charset=utf-8');
+    post('/taken?phone=' + encodeURIComponent(chatParams.get('phone')) + '&name=' + encodeURIComponent(fileName)
+         + (media ? '&media=1' : ''), text, 'text/plain;charset=utf-8');
     follow(row, config, 0);
   });
 }
-// A file and its caption go to the server as one message.
-function sendFile(file, caption) {
+// A file and its caption go to the server as one message; one chosen as media shows as a picture.
+function sendFile(file, caption, asMedia) {
   post('/log-file?name=' + encodeURIComponent(file.name) + '&phone=' + encodeURIComponent(chatParams.get('phone')),
-       file.bytes, 'application/octet-stream', {'X-Caption': encodeURIComponent(caption)});
-  sendOut(caption, file.name);
+       file.bytes, 'application/octet-stream',
+       {'X-Caption': encodeURIComponent(caption), 'X-Kind': asMedia ? 'media' : 'document'});
+  sendOut(caption, file.name, asMedia ? URL.createObjectURL(new Blob([file.bytes])) : '');
 }
 )JS";
 
@@ -418,7 +421,7 @@ function openChat() {
       + icons.media + '">&#9635;</span><span>' + words.media + '</span></div></div>');
   document.body.appendChild(menu);
   main.querySelector('.attach button').addEventListener('click', () => { menu.hidden = false; });
-  const choose = (accept) => {
+  const choose = (accept, asMedia) => {
     if (config.menuMakesNoInput) { log('menu item'); return; }
     const input = document.createElement('input');
     input.type = 'file';
@@ -430,16 +433,17 @@ function openChat() {
       chosen.bytes = await chosen.arrayBuffer();
       input.remove();
       menu.hidden = true;
-      openPreview(chosen);
+      openPreview(chosen, asMedia);
     });
     input.addEventListener('cancel', () => input.remove());
     input.click();
   };
-  menu.children[0].addEventListener('click', () => choose('*'));
-  menu.children[1].addEventListener('click', () => choose('image/*,video/mp4,video/3gpp,video/quicktime,video/webm,video/x-matroska'));
+  menu.children[0].addEventListener('click', () => choose('*', false));
+  menu.children[1].addEventListener('click',
+      () => choose('image/*,video/mp4,video/3gpp,video/quicktime,video/webm,video/x-matroska', true));
 
   // The preview takes the chat's place; its caption starts with what the message box holds.
-  const openPreview = (chosen) => {
+  const openPreview = (chosen, asMedia) => {
     const caption = textOf(composer);
     if (config.composerEmptied) {
       composer.innerHTML = '';
@@ -449,11 +453,18 @@ function openChat() {
         + '<div' + testid('media-caption-input-container') + '><div contenteditable="true" role="textbox" data-tab="10" aria-label="'
         + words.caption + '"></div></div>' + button(words.send, icons.send, true) + '</div>');
     const captionBox = preview.querySelector('[contenteditable]');
+    // As a page that takes captions only so long: the rest is cut off as it is typed.
+    const limit = () => {
+      if (config.captionLimit >= 0 && textOf(captionBox).length > config.captionLimit)
+        setText(captionBox, textOf(captionBox).slice(0, config.captionLimit));
+    };
+    captionBox.addEventListener('input', limit);
     setText(captionBox, caption);
+    limit();
     main.hidden = true;
     document.body.appendChild(preview);
     const sendIt = () => {
-      sendFile(chosen, textOf(captionBox));
+      sendFile(chosen, textOf(captionBox), asMedia);
       preview.remove();
       main.hidden = false;
     };
@@ -566,6 +577,7 @@ std::string fakeChatPage(const FakeWebClient::Chat &chat, FakeWebClient::Page pa
                        {"dialog", chat.dialog},
                        {"composerEmptied", chat.composerEmptied},
                        {"menuMakesNoInput", chat.menuMakesNoInput},
+                       {"captionLimit", chat.captionLimit},
                        {"sendInDiv", chat.sendInDiv},
                        {"testids", page == Page::Today},
                        {"words", todaysWords(chat.indonesian)}});

@@ -96,8 +96,10 @@ FakeWebClient::FakeWebClient(int port)
         const std::string fileName = queryValue(rawQuery(request), "name");
         const Chat chat = chatOf(phone);
         Event event{"taken", phone, request.body, fileName, ""};
+        event.asMedia = queryValue(rawQuery(request), "media") == "1";
         std::lock_guard<std::mutex> lock(mutex_);
-        conversations_[phone].push_back({event.text, fileName, event.at, chat.deliveredAfterMs, chat.readAfterMs});
+        conversations_[phone].push_back(
+            {event.text, fileName, event.asMedia, event.at, chat.deliveredAfterMs, chat.readAfterMs});
         taken_.push_back(std::move(event));
     });
     // A file, with its caption in a header of its own.
@@ -105,6 +107,7 @@ FakeWebClient::FakeWebClient(int port)
         Event event{"file", queryValue(rawQuery(request), "phone"),
                     percentDecode(request.get_header_value("X-Caption")), queryValue(rawQuery(request), "name"),
                     request.body};
+        event.asMedia = request.get_header_value("X-Kind") == "media";
         std::lock_guard<std::mutex> lock(mutex_);
         events_.push_back(std::move(event));
     });
@@ -190,6 +193,8 @@ std::string FakeWebClient::historyOf(const std::string &phone) const
             history.push_back(
                 {{"text", message.text},
                  {"fileName", message.fileName},
+                 // A picture shown again: its thumbnail, as WhatsApp draws one before it loads.
+                 {"media", message.asMedia ? "data:image/gif;base64,R0lGODlhAQABAAAAACw=" : ""},
                  {"ageMs", std::chrono::duration_cast<std::chrono::milliseconds>(now - message.takenAt).count()},
                  {"deliveredAfterMs", message.deliveredAfterMs},
                  {"readAfterMs", message.readAfterMs}});

@@ -72,6 +72,8 @@ public:
         // Today's page only: the file's preview empties the message box once it took its text as
         // the caption; else the box keeps it.
         bool composerEmptied = false;
+        // Today's page only: the preview's caption box takes so many characters; negative: any.
+        int captionLimit = -1;
         // Today's page only: the attach menu's items make no file input, as a page of another form;
         // a click on one is logged as "menu item".
         bool menuMakesNoInput = false;
@@ -95,6 +97,7 @@ public:
         std::string text;
         std::string fileName;
         std::string fileBytes;
+        bool asMedia = false; // a file sent through Photos & videos: the chat shows it
         Clock::time_point at = Clock::now(); // when the page reported it
     };
 
@@ -149,6 +152,7 @@ private:
     struct Kept {
         std::string text;
         std::string fileName;
+        bool asMedia = false;
         Clock::time_point takenAt;
         int deliveredAfterMs = -1;
         int readAfterMs = -1;

@@ -9,6 +9,7 @@
 #include "app/window/QuestionBox.h"
 #include "app/window/RepeatQuestion.h"
 #include "app/window/ResumeQuestion.h"
+#include "app/window/SendQuestion.h"
 #include "app/window/Ui_Form.h"
 
 #include <QAbstractButton>
@@ -52,6 +53,7 @@ struct OpenWindow {
         // Tests send the same message to the same numbers again and again; those about the
         // send history take this back.
         answerAlways<RepeatQuestion>(RepeatQuestion::Answer::SendAgain);
+        answerAlways<SendQuestion>(SendQuestion::Answer::Send);
         settings.profileFolder = profile.path().toStdString();
         if (settings.runsFolder.empty())
             settings.runsFolder = runs.path().toStdString();
@@ -74,13 +76,12 @@ struct OpenWindow {
         QVERIFY2(!ui->isBusy(), "the window is still busy with an earlier case");
         ui->error_dialog->clear();
         ui->clearlist();
-        ui->uploadF = false;
-        ui->openFiles2.clear();
-        ui->label->setText(QStringLiteral("Send File"));
+        ui->setAttachments({});
         ui->textEdit->setPlainText(message);
         FileDialog::setNextAnswer(QString());
         QuestionBox::forgetAnswers();
         answerAlways<RepeatQuestion>(RepeatQuestion::Answer::SendAgain);
+        answerAlways<SendQuestion>(SendQuestion::Answer::Send);
     }
 
     // Settings aimed at the fake web client, with the program's real constants.

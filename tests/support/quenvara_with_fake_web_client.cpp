@@ -23,6 +23,7 @@
 #include "app/window/FileDialog.h"
 #include "app/window/QuestionBox.h"
 #include "app/window/RepeatQuestion.h"
+#include "app/window/SendQuestion.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -56,6 +57,7 @@ void aim(Settings &settings, FakeWebClient &web, QTemporaryDir &ownRuns)
 {
     // The tests that run this program send again without being asked.
     answerAlways<RepeatQuestion>(RepeatQuestion::Answer::SendAgain);
+    answerAlways<SendQuestion>(SendQuestion::Answer::Send);
     settings.baseAddress = web.baseAddress();
     settings.driverIndexAddress = OpenWindow::kNoDriverIndex;
     const QStringList arguments = QApplication::arguments();
