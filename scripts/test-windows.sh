@@ -123,11 +123,14 @@ unit_tests() {
     echo "== unit tests"
     for name in test_page_contract test_numbers_file test_profile_folder test_send_plan test_send_decision test_journal \
         test_pacing test_table_files test_recipients test_group_header test_send_history test_error_box \
-        test_driver_lifetime_windows; do
+        test_sending_hours test_message_variants test_driver_lifetime_windows; do
         qtest "$name" QT_QPA_PLATFORM=minimal
     done
     # Only the formats: without Debian's id_ID locale, Wine makes Unix file names ASCII in this run.
     echo "== workbooks under an Indonesian Windows locale: its separators and short forms"
+    # A Wine server still running from the runs before keeps their locale: this run starts its own.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
     qtest test_table_files QT_QPA_PLATFORM=minimal LC_ALL=id_ID.UTF-8 showsNumberFormats underIndonesianLocale
 }
 

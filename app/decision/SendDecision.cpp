@@ -426,7 +426,8 @@ void SendDecision::fillIn(const QList<int> &rows) const
     // The people's own files are read here, once each, before the cores share the work.
     QStringList files;
     for (int row : rows)
-        files << entries_[row].person.file;
+        if (!entries_[row].person.file.isEmpty())
+            files << entries_[row].person.file;
     messages_.digestFiles(files);
     // Each row's slot is its own; the template and the entries are only read.
     onAllCores(rows.size(), [&](int index) {
@@ -439,6 +440,7 @@ void SendDecision::fillIn(const QList<int> &rows) const
 void SendDecision::dropRepeatedNumbers()
 {
     QSet<QString> seen;
+    seen.reserve(rows_.size());
     QList<int> repeated;
     for (int row : rows_) {
         const QString &number = entries_.at(row).person.phone.digits;
