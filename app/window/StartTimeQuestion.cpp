@@ -18,7 +18,7 @@ std::optional<std::optional<QDateTime>> &nextAnswer()
 
 } // namespace
 
-void StartTimeQuestion::answerNext(std::optional<QDateTime> answer)
+void StartTimeQuestion::answerNext(const std::optional<QDateTime> &answer)
 {
     nextAnswer() = answer;
 }
@@ -26,7 +26,7 @@ void StartTimeQuestion::answerNext(std::optional<QDateTime> answer)
 std::optional<QDateTime> StartTimeQuestion::ask(QWidget *parent)
 {
     if (nextAnswer()) {
-        const std::optional<QDateTime> answer = *nextAnswer();
+        std::optional<QDateTime> answer = *nextAnswer();
         nextAnswer().reset();
         return answer;
     }

@@ -14,5 +14,5 @@ public:
     static std::optional<QDateTime> ask(QWidget *parent);
 
     // The seam: the next question answers this without showing itself (nullopt: cancelled).
-    static void answerNext(std::optional<QDateTime> answer);
+    static void answerNext(const std::optional<QDateTime> &answer);
 };

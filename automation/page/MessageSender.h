@@ -160,7 +160,7 @@ private:
     ChatLook waitForChat(bool withText);
     // Sends a file, with `caption` in place of what its preview's caption box held (which starts
     // with what the message box held): emptied for no caption.
-    Outgoing sendAttachment(const FileToSend &file, const std::string &caption);
+    Outgoing sendAttachment(const FileToSend &toSend, const std::string &caption);
     // The preview's caption box holds `caption`, whole, else the run stops.
     void fillCaption(const std::string &caption);
     Element fileInputOfTodaysMenu(bool media);
